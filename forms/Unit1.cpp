@@ -1,0 +1,62 @@
+#include "Unit1.h"
+
+#include "Messages.h"
+#include "RichEditLines.h"
+#include "StrToInt.h"
+#include "TextAttributes.h"
+
+#include <string_view>
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+struct KeywordPass
+{
+    std::string_view keyword;
+    TColor color;
+};
+
+// Later passes win where their words overlap earlier ones ("twone").
+constexpr KeywordPass KeywordPasses[] = {
+    { "one", clRed },
+    { "two", clBlue },
+    { "three", clGreen },
+};
+
+} // namespace
+
+TForm1::TForm1(TComponent* Owner) : TForm(Owner) { }
+
+void TForm1::FormCreate(TObject* /*Sender*/)
+{
+    SendMessageA(RichEdit1->Handle(), EM_SETSEL, 0, 0);
+    SendMessageA(RichEdit1->Handle(), EM_SCROLLCARET, 0, 0);
+}
+
+void TForm1::Button1Click(TObject* /*Sender*/)
+{
+    RichEdit1->Lines()->BeginUpdate();
+    for (const auto& [keyword, color] : KeywordPasses) {
+        // Colouring never changes the text, so one read serves the whole pass.
+        const AnsiString text = RichEdit1->Text();
+        const std::string_view view(text);
+        for (std::size_t match = view.find(keyword); match != std::string_view::npos;
+             match = view.find(keyword, match + 1)) {
+            RichEdit1->SetSelStart(static_cast<int>(match));
+            RichEdit1->SetSelLength(static_cast<int>(keyword.size()));
+            RichEdit1->SelAttributes()->SetColor(color);
+        }
+    }
+    SendMessageA(RichEdit1->Handle(), EM_SETSEL, 0, 0);
+    SendMessageA(RichEdit1->Handle(), EM_SCROLLCARET, 0, 0);
+    RichEdit1->Lines()->EndUpdate();
+}
+
+void TForm1::Button2Click(TObject* /*Sender*/)
+{
+    const int lineNumber = StrToInt(Edit1->Text());
+    RichEdit1->SetSelStart(RichEdit1->Lines()->LineStart(lineNumber));
+    RichEdit1->SetSelLength(static_cast<int>(RichEdit1->Lines()->Strings(lineNumber).size()));
+    RichEdit1->SelAttributes()->SetColor(clFuchsia);
+}

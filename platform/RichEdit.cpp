@@ -1,0 +1,430 @@
+#include "RichEdit.h"
+
+#include "Exception.h"
+#include "Fonts.h"
+#include "RichEditLines.h"
+#include "TextAttributes.h"
+
+#include <QEvent>
+#include <QFont>
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+// Styles 32 to 39 are Scintilla's own (default, line numbers, ...); colours use the rest.
+constexpr int FirstReservedStyle = QsciScintillaBase::STYLE_DEFAULT;
+constexpr int LastReservedStyle = 39;
+constexpr int StylesReadAtOnce = 1 << 20;
+
+// Lone CRs and LFs become CR LF, the only line break the box holds.
+AnsiString withCrLfLineBreaks(std::string_view text)
+{
+    AnsiString result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r') {
+            result += "\r\n";
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else if (c == '\n') {
+            result += "\r\n";
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+TRichEdit::TRichEdit(QWidget* parent)
+    : QsciScintillaBase(parent)
+    , lines_(std::make_unique<TRichEditLines>(this))
+    , selAttributes_(std::make_unique<TTextAttributes>(this))
+    , styleColors_ { clWindowText }
+{
+    configure();
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this, &TRichEdit::onModified);
+    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &TRichEdit::onUpdateUi);
+    // Nothing styles the text but this class: mark whatever Scintilla asks about as done.
+    connect(this, &QsciScintillaBase::SCN_STYLENEEDED, this,
+        [this](int position) { send(SCI_STARTSTYLING, position); });
+}
+
+TRichEdit::~TRichEdit() = default;
+
+long TRichEdit::send(unsigned int message, unsigned long wParam, long lParam) const
+{
+    return SendScintilla(message, wParam, lParam);
+}
+
+void TRichEdit::configure()
+{
+    send(SCI_SETCODEPAGE, SC_CP_UTF8);
+    send(SCI_SETEOLMODE, SC_EOL_CRLF);
+    send(SCI_SETPASTECONVERTENDINGS, 1);
+    send(SCI_SETLEXER, SCLEX_CONTAINER);
+    send(SCI_SETMODEVENTMASK, SC_MOD_INSERTTEXT);
+    for (int margin = 0; margin < 5; ++margin)
+        send(SCI_SETMARGINWIDTHN, margin, 0);
+    send(SCI_SETMARGINLEFT, 0, 2);
+    send(SCI_SETHSCROLLBAR, 0);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    send(SCI_SETWRAPMODE, SC_WRAP_WORD);
+    // Setting the wrap mode switches the layout cache to the whole document, after
+    // which every styling call walks it; a page's worth keeps styling linear.
+    send(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
+    send(SCI_HIDESELECTION, 1);
+    applyFont();
+}
+
+void TRichEdit::applyFont()
+{
+    const QFont font = FontFromDesign(fontName_, fontHeight_);
+    SendScintilla(SCI_STYLESETFONT, std::uintptr_t(STYLE_DEFAULT), font.family().toUtf8().constData());
+    const int pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(this->font()).pixelSize();
+    // Scintilla sizes fonts in points; the designed height is in pixels.
+    send(SCI_STYLESETSIZEFRACTIONAL, STYLE_DEFAULT, std::max(1, pixels * 7200 / std::max(1, logicalDpiY())));
+    applyPalette();
+}
+
+void TRichEdit::applyPalette()
+{
+    SendScintilla(SCI_STYLESETFORE, STYLE_DEFAULT, ColorToQColor(clWindowText));
+    SendScintilla(SCI_STYLESETBACK, STYLE_DEFAULT, ColorToQColor(clWindow));
+    send(SCI_STYLECLEARALL);
+    for (std::size_t style = 1; style < styleColors_.size(); ++style)
+        SendScintilla(SCI_STYLESETFORE, style, ColorToQColor(styleColors_[style]));
+    SendScintilla(SCI_SETSELFORE, 1, palette().color(QPalette::Active, QPalette::HighlightedText));
+    SendScintilla(SCI_SETSELBACK, 1, palette().color(QPalette::Active, QPalette::Highlight));
+}
+
+void TRichEdit::SetFontName(const QString& name)
+{
+    fontName_ = name;
+    applyFont();
+}
+
+void TRichEdit::SetFontHeight(int height)
+{
+    fontHeight_ = height;
+    applyFont();
+}
+
+QStringList TRichEdit::LineList() const
+{
+    QStringList lines = QString::fromStdString(Text()).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+void TRichEdit::SetLineList(const QStringList& lines)
+{
+    AnsiString text;
+    for (const QString& line : lines)
+        text += line.toStdString() + "\r\n";
+    SetText(text);
+    send(SCI_EMPTYUNDOBUFFER);
+}
+
+LRESULT TRichEdit::Perform(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case EM_SETSEL: {
+        const int length = TextLength();
+        const auto clamp = [length](LPARAM position) {
+            return position < 0 ? length : static_cast<int>(std::min<LPARAM>(position, length));
+        };
+        setSelection({ clamp(static_cast<LPARAM>(wParam)), clamp(lParam) }, false);
+        return 0;
+    }
+    case EM_SCROLLCARET:
+        pendingScroll_ = true;
+        if (updateDepth_ == 0)
+            flush();
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+AnsiString TRichEdit::Text() const
+{
+    const int length = TextLength();
+    const auto* characters = static_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+    return AnsiString(characters, length);
+}
+
+void TRichEdit::SetText(const AnsiString& text)
+{
+    const AnsiString converted = withCrLfLineBreaks(text);
+    pendingRuns_.clear();
+    pendingSelection_.reset();
+    insertionStyle_.reset();
+    replacingText_ = true;
+    // Laying out a large text as it arrives is slow; wrapping it afterwards happens
+    // in the background.
+    send(SCI_SETWRAPMODE, SC_WRAP_NONE);
+    send(SCI_CLEARALL);
+    SendScintilla(SCI_ADDTEXT, converted.size(), converted.data());
+    send(SCI_SETWRAPMODE, SC_WRAP_WORD);
+    send(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
+    replacingText_ = false;
+    setSelection({ 0, 0 }, false);
+}
+
+int TRichEdit::TextLength() const { return send(SCI_GETLENGTH); }
+
+TRichEdit::Selection TRichEdit::selection() const
+{
+    if (pendingSelection_)
+        return *pendingSelection_;
+    return { int(send(SCI_GETANCHOR)), int(send(SCI_GETCURRENTPOS)) };
+}
+
+int TRichEdit::SelStart() const
+{
+    const Selection s = selection();
+    return std::min(s.anchor, s.caret);
+}
+
+int TRichEdit::SelLength() const
+{
+    const Selection s = selection();
+    return std::abs(s.caret - s.anchor);
+}
+
+void TRichEdit::SetSelStart(int position)
+{
+    const int start = std::clamp(position, 0, TextLength());
+    setSelection({ start, start }, false);
+}
+
+void TRichEdit::SetSelLength(int length)
+{
+    const int start = SelStart();
+    const int end = static_cast<int>(std::clamp<long long>(static_cast<long long>(start) + length, 0, TextLength()));
+    setSelection({ start, end }, true);
+}
+
+AnsiString TRichEdit::SelText() const
+{
+    const Selection s = selection();
+    const int start = std::min(s.anchor, s.caret);
+    const int end = std::max(s.anchor, s.caret);
+    AnsiString text(end - start + 1, '\0');
+    SendScintilla(SCI_GETTEXTRANGE, long(start), long(end), text.data());
+    text.resize(end - start);
+    return text;
+}
+
+void TRichEdit::SetSelText(const AnsiString& text)
+{
+    flush();
+    const AnsiString converted = withCrLfLineBreaks(text);
+    const Selection s = selection();
+    const int start = std::min(s.anchor, s.caret);
+    send(SCI_SETTARGETSTART, start);
+    send(SCI_SETTARGETEND, std::max(s.anchor, s.caret));
+    SendScintilla(SCI_REPLACETARGET, converted.size(), converted.data());
+    const int caret = start + static_cast<int>(converted.size());
+    setSelection({ caret, caret }, true);
+}
+
+void TRichEdit::setSelection(Selection selection, bool scrollCaret)
+{
+    forgetInsertionColorUnlessAt(selection.caret);
+    pendingSelection_ = selection;
+    pendingScroll_ = pendingScroll_ || scrollCaret;
+    if (updateDepth_ == 0)
+        flush();
+}
+
+void TRichEdit::BeginUpdate() { ++updateDepth_; }
+
+void TRichEdit::EndUpdate()
+{
+    if (updateDepth_ > 0 && --updateDepth_ == 0)
+        flush();
+}
+
+void TRichEdit::flush()
+{
+    flushStyles();
+    flushSelection();
+}
+
+void TRichEdit::flushSelection()
+{
+    if (pendingSelection_) {
+        // Unlike SCI_SETSEL, these leave scrolling to EM_SCROLLCARET and SetSelLength.
+        send(SCI_SETANCHOR, pendingSelection_->anchor);
+        send(SCI_SETCURRENTPOS, pendingSelection_->caret);
+        pendingSelection_.reset();
+    }
+    if (pendingScroll_) {
+        send(SCI_SCROLLCARET);
+        pendingScroll_ = false;
+    }
+}
+
+void TRichEdit::flushStyles()
+{
+    if (pendingRuns_.empty())
+        return;
+    int start = pendingRuns_.front().start;
+    int end = start;
+    for (const StyleRun& run : pendingRuns_) {
+        start = std::min(start, run.start);
+        end = std::max(end, run.start + run.length);
+    }
+    // One read and one write of the touched span, whatever the number of runs.
+    std::vector<unsigned char> styles = stylesIn(start, end);
+    for (const StyleRun& run : pendingRuns_)
+        std::memset(styles.data() + (run.start - start), run.style, run.length);
+    pendingRuns_.clear();
+    send(SCI_STARTSTYLING, start);
+    SendScintilla(SCI_SETSTYLINGEX, styles.size(), reinterpret_cast<const char*>(styles.data()));
+}
+
+std::vector<unsigned char> TRichEdit::stylesIn(int start, int end) const
+{
+    std::vector<unsigned char> styles(end - start);
+    std::vector<char> styledText;
+    for (int chunkStart = start; chunkStart < end; chunkStart += StylesReadAtOnce) {
+        const int chunkEnd = std::min(end, chunkStart + StylesReadAtOnce);
+        styledText.resize(2 * (chunkEnd - chunkStart) + 2);
+        // Scintilla hands out styles only interleaved with their characters.
+        SendScintilla(SCI_GETSTYLEDTEXT, long(chunkStart), long(chunkEnd), styledText.data());
+        for (int i = 0; i < chunkEnd - chunkStart; ++i)
+            styles[chunkStart - start + i] = static_cast<unsigned char>(styledText[2 * i + 1]);
+    }
+    return styles;
+}
+
+int TRichEdit::styleFor(TColor color)
+{
+    const auto found = std::find(styleColors_.begin(), styleColors_.end(), color);
+    if (found != styleColors_.end())
+        return static_cast<int>(found - styleColors_.begin());
+    if (styleColors_.size() == FirstReservedStyle)
+        styleColors_.resize(LastReservedStyle + 1, clWindowText);
+    if (styleColors_.size() > STYLE_MAX)
+        throw Exception("The text box cannot show more colours");
+    const int style = static_cast<int>(styleColors_.size());
+    styleColors_.push_back(color);
+    SendScintilla(SCI_STYLESETFORE, style, ColorToQColor(color));
+    return style;
+}
+
+TColor TRichEdit::colorOfStyle(int style) const
+{
+    return style >= 0 && std::size_t(style) < styleColors_.size() ? styleColors_[style] : clWindowText;
+}
+
+TColor TRichEdit::ColorAt(int position) const
+{
+    const_cast<TRichEdit*>(this)->flushStyles();
+    return colorOfStyle(send(SCI_GETSTYLEAT, position));
+}
+
+std::vector<TColor> TRichEdit::Colors() const
+{
+    const_cast<TRichEdit*>(this)->flushStyles();
+    const std::vector<unsigned char> styles = stylesIn(0, TextLength());
+    std::vector<TColor> colors(styles.size());
+    std::transform(styles.begin(), styles.end(), colors.begin(), [this](unsigned char s) { return colorOfStyle(s); });
+    return colors;
+}
+
+TColor TRichEdit::SelectionColor() const
+{
+    const Selection s = selection();
+    if (s.anchor != s.caret)
+        return ColorAt(std::min(s.anchor, s.caret));
+    if (insertionStyle_ && insertionPosition_ == s.caret)
+        return colorOfStyle(*insertionStyle_);
+    const int length = TextLength();
+    if (s.caret > 0)
+        return ColorAt(s.caret - 1);
+    return length > 0 ? ColorAt(0) : clWindowText;
+}
+
+void TRichEdit::SetSelectionColor(TColor color)
+{
+    const int style = styleFor(color);
+    const Selection s = selection();
+    if (s.anchor == s.caret) {
+        insertionStyle_ = style;
+        insertionPosition_ = s.caret;
+        return;
+    }
+    pendingRuns_.push_back({ std::min(s.anchor, s.caret), std::abs(s.caret - s.anchor), style });
+    if (updateDepth_ == 0)
+        flush();
+}
+
+void TRichEdit::forgetInsertionColorUnlessAt(int caret)
+{
+    if (insertionStyle_ && caret != insertionPosition_)
+        insertionStyle_.reset();
+}
+
+void TRichEdit::onModified(int position, int modificationType, const char*, int length, int, int, int, int, int, int)
+{
+    if ((modificationType & SC_MOD_INSERTTEXT) && !replacingText_)
+        styleInsertedText(position, length);
+}
+
+void TRichEdit::onUpdateUi(int updated)
+{
+    if ((updated & SC_UPDATE_SELECTION) && !pendingSelection_)
+        forgetInsertionColorUnlessAt(send(SCI_GETCURRENTPOS));
+}
+
+void TRichEdit::styleInsertedText(int position, int length)
+{
+    // Scintilla gives new text the first style; it takes the colour meant for it.
+    int style = 0;
+    if (insertionStyle_ && insertionPosition_ == position)
+        style = *insertionStyle_;
+    else if (position > 0)
+        style = send(SCI_GETSTYLEAT, position - 1);
+    else if (length < TextLength())
+        style = send(SCI_GETSTYLEAT, length);
+    insertionStyle_.reset();
+    if (style == 0)
+        return;
+    send(SCI_STARTSTYLING, position);
+    send(SCI_SETSTYLING, length, style);
+}
+
+void TRichEdit::focusInEvent(QFocusEvent* event)
+{
+    send(SCI_HIDESELECTION, 0);
+    QsciScintillaBase::focusInEvent(event);
+}
+
+void TRichEdit::focusOutEvent(QFocusEvent* event)
+{
+    send(SCI_HIDESELECTION, 1);
+    QsciScintillaBase::focusOutEvent(event);
+}
+
+bool TRichEdit::focusNextPrevChild(bool next)
+{
+    // Tab moves the focus on rather than inserting a tab character.
+    return QWidget::focusNextPrevChild(next);
+}
+
+void TRichEdit::changeEvent(QEvent* event)
+{
+    QsciScintillaBase::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyPalette();
+}

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "AnsiString.h"
+#include "Colors.h"
+#include "Messages.h"
+
+#include <Qsci/qsciscintillabase.h>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class TRichEditLines;
+class TTextAttributes;
+
+// An editable multi-line text box in which every character has its own colour.
+//
+// Its text is 8-bit (UTF-8) and every line break is CR LF, counting two positions;
+// positions from Text() and selection positions are the same units for any text.
+// It wraps at its width, shows no scroll bars, hides its selection while it lacks
+// the focus and lets Tab move the focus on.
+//
+// Typed or pasted text takes the colour of the character before it, or the colour
+// last set on an empty selection at the caret, until the caret moves.
+//
+// Between BeginUpdate() and EndUpdate() selection and colour changes are gathered
+// and reach the box once, at the end.
+class TRichEdit : public QsciScintillaBase, public TMessageReceiver
+{
+    Q_OBJECT
+    Q_PROPERTY(QString FontName READ FontName WRITE SetFontName)
+    Q_PROPERTY(int FontHeight READ FontHeight WRITE SetFontHeight)
+    Q_PROPERTY(QString FontCharset MEMBER fontCharset_)
+    Q_PROPERTY(bool ParentFont MEMBER parentFont_)
+    Q_PROPERTY(QStringList Lines READ LineList WRITE SetLineList)
+    Q_PROPERTY(int TabOrder MEMBER tabOrder_)
+
+public:
+    explicit TRichEdit(QWidget* parent = nullptr);
+    ~TRichEdit() override;
+
+    HWND Handle() { return this; }
+    LRESULT Perform(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    AnsiString Text() const;
+    // Replaces the whole text; every character gets the default colour.
+    void SetText(const AnsiString& text);
+    int TextLength() const;
+
+    int SelStart() const;
+    // An empty selection at position; past the end means the end.
+    void SetSelStart(int position);
+    int SelLength() const;
+    // Selects length positions from the selection's start, cut at the end of the
+    // text, with the caret at the end, and scrolls the caret into view.
+    void SetSelLength(int length);
+    AnsiString SelText() const;
+    // Replaces the selection as typing would: line breaks become CR LF, colour by
+    // the insertion rule, the caret after the new text.
+    void SetSelText(const AnsiString& text);
+
+    TTextAttributes* SelAttributes() const { return selAttributes_.get(); }
+    TRichEditLines* Lines() const { return lines_.get(); }
+
+    // The colour of the character at position, and of every character at once.
+    TColor ColorAt(int position) const;
+    std::vector<TColor> Colors() const;
+
+    void BeginUpdate();
+    void EndUpdate();
+
+    QString FontName() const { return fontName_; }
+    void SetFontName(const QString& name);
+    int FontHeight() const { return fontHeight_; }
+    void SetFontHeight(int height);
+    QStringList LineList() const;
+    void SetLineList(const QStringList& lines);
+
+    // Used by the selection's text attributes.
+    TColor SelectionColor() const;
+    void SetSelectionColor(TColor color);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct Selection
+    {
+        int anchor = 0;
+        int caret = 0;
+    };
+    struct StyleRun
+    {
+        int start;
+        int length;
+        int style;
+    };
+
+    long send(unsigned int message, unsigned long wParam = 0, long lParam = 0) const;
+    void configure();
+    void applyFont();
+    void applyPalette();
+    Selection selection() const;
+    void setSelection(Selection selection, bool scrollCaret);
+    void flush();
+    void flushSelection();
+    void flushStyles();
+    std::vector<unsigned char> stylesIn(int start, int end) const;
+    int styleFor(TColor color);
+    TColor colorOfStyle(int style) const;
+    void forgetInsertionColorUnlessAt(int caret);
+    void onModified(int position, int modificationType, const char* text, int length, int linesAdded,
+        int line, int foldNow, int foldPrevious, int token, int annotationLinesAdded);
+    void onUpdateUi(int updated);
+    void styleInsertedText(int position, int length);
+
+    std::unique_ptr<TRichEditLines> lines_;
+    std::unique_ptr<TTextAttributes> selAttributes_;
+    QString fontName_;
+    int fontHeight_ = 0;
+    QString fontCharset_;
+    bool parentFont_ = true;
+    int tabOrder_ = -1;
+
+    std::vector<TColor> styleColors_;
+    int updateDepth_ = 0;
+    std::optional<Selection> pendingSelection_;
+    bool pendingScroll_ = false;
+    std::vector<StyleRun> pendingRuns_;
+    std::optional<int> insertionStyle_;
+    int insertionPosition_ = 0;
+    bool replacingText_ = false;
+};

@@ -1,0 +1,96 @@
+#include "RichEditLines.h"
+
+#include "RichEdit.h"
+
+long TRichEditLines::send(unsigned int message, unsigned long wParam, long lParam) const
+{
+    return richEdit_->SendScintilla(message, wParam, lParam);
+}
+
+int TRichEditLines::Count() const
+{
+    const int documentLines = send(QsciScintillaBase::SCI_GETLINECOUNT);
+    if (send(QsciScintillaBase::SCI_GETWRAPMODE) == QsciScintillaBase::SC_WRAP_NONE)
+        return documentLines;
+    int count = 0;
+    for (int line = 0; line < documentLines; ++line)
+        count += send(QsciScintillaBase::SCI_WRAPCOUNT, line);
+    return count;
+}
+
+AnsiString TRichEditLines::Strings(int index) const
+{
+    const std::optional<LaidOutLine> line = find(index);
+    if (!line)
+        return {};
+    const Range range = rangeOf(*line);
+    AnsiString text(range.end - range.start + 1, '\0');
+    richEdit_->SendScintilla(QsciScintillaBase::SCI_GETTEXTRANGE, long(range.start), long(range.end), text.data());
+    text.resize(range.end - range.start);
+    return text;
+}
+
+int TRichEditLines::LineStart(int index) const
+{
+    if (index < 0)
+        return 0;
+    const std::optional<LaidOutLine> line = find(index);
+    return line ? rangeOf(*line).start : richEdit_->TextLength();
+}
+
+void TRichEditLines::BeginUpdate() { richEdit_->BeginUpdate(); }
+
+void TRichEditLines::EndUpdate() { richEdit_->EndUpdate(); }
+
+std::optional<TRichEditLines::LaidOutLine> TRichEditLines::find(int index) const
+{
+    const int documentLines = send(QsciScintillaBase::SCI_GETLINECOUNT);
+    if (index < 0)
+        return std::nullopt;
+    if (send(QsciScintillaBase::SCI_GETWRAPMODE) == QsciScintillaBase::SC_WRAP_NONE) {
+        if (index >= documentLines)
+            return std::nullopt;
+        return LaidOutLine { index, 0 };
+    }
+    // Every laid-out line holds at least one character or is a whole document line,
+    // so an index beyond their sum names no line and needs no layout.
+    if (static_cast<long long>(index) >= static_cast<long long>(richEdit_->TextLength()) + documentLines)
+        return std::nullopt;
+    int firstOfLine = 0;
+    for (int line = 0; line < documentLines; ++line) {
+        const int parts = send(QsciScintillaBase::SCI_WRAPCOUNT, line);
+        if (index < firstOfLine + parts)
+            return LaidOutLine { line, index - firstOfLine };
+        firstOfLine += parts;
+    }
+    return std::nullopt;
+}
+
+TRichEditLines::Range TRichEditLines::rangeOf(LaidOutLine line) const
+{
+    const int lineEnd = send(QsciScintillaBase::SCI_GETLINEENDPOSITION, line.documentLine);
+    const int start = wrappedPartStart(line.documentLine, line.wrappedPart);
+    const int parts = send(QsciScintillaBase::SCI_WRAPCOUNT, line.documentLine);
+    const int end = line.wrappedPart + 1 < parts ? wrappedPartStart(line.documentLine, line.wrappedPart + 1) : lineEnd;
+    return { start, end };
+}
+
+int TRichEditLines::wrappedPartStart(int documentLine, int part) const
+{
+    int low = send(QsciScintillaBase::SCI_POSITIONFROMLINE, documentLine);
+    if (part == 0)
+        return low;
+    // Scintilla has no message for where a wrapped part starts, but it places any
+    // position on its part: the part's start is the first position placed that far down.
+    const int top = send(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, low);
+    const int partTop = top + part * send(QsciScintillaBase::SCI_TEXTHEIGHT, documentLine);
+    int high = send(QsciScintillaBase::SCI_GETLINEENDPOSITION, documentLine);
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (send(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, middle) >= partTop)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "AnsiString.h"
+
+#include <optional>
+
+class TRichEdit;
+
+// The lines of a rich text box as the box lays them out: where a long line wraps,
+// each wrapped part is a line of its own, without a line break.
+class TRichEditLines
+{
+public:
+    explicit TRichEditLines(TRichEdit* richEdit) : richEdit_(richEdit) { }
+
+    int Count() const;
+    // Line index without its line break; an index outside the lines reads as "".
+    AnsiString Strings(int index) const;
+    AnsiString operator[](int index) const { return Strings(index); }
+
+    // The position where line index starts: 0 before the first line, the end of
+    // the text past the last one.
+    int LineStart(int index) const;
+
+    void BeginUpdate();
+    void EndUpdate();
+
+private:
+    struct LaidOutLine
+    {
+        int documentLine;
+        int wrappedPart;
+    };
+    struct Range
+    {
+        int start;
+        int end;
+    };
+
+    std::optional<LaidOutLine> find(int index) const;
+    Range rangeOf(LaidOutLine line) const;
+    int wrappedPartStart(int documentLine, int part) const;
+    long send(unsigned int message, unsigned long wParam = 0, long lParam = 0) const;
+
+    TRichEdit* richEdit_;
+};
