@@ -10,8 +10,10 @@
 TApplication* Application = nullptr;
 
 TApplication::TApplication(int& argc, char** argv)
-    : qtApplication_(std::make_unique<QApplication>(argc, argv))
 {
+    // Tests bring their own Qt application.
+    if (!QCoreApplication::instance())
+        qtApplication_ = std::make_unique<QApplication>(argc, argv);
     Application = this;
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON.png")));
 }

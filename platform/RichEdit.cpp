@@ -404,6 +404,20 @@ void TRichEdit::styleInsertedText(int position, int length)
     send(SCI_SETSTYLING, length, style);
 }
 
+// Scintilla reports caret moves only when it next repaints; a move there and back
+// in between must still forget the colour meant for the old place.
+void TRichEdit::keyPressEvent(QKeyEvent* event)
+{
+    QsciScintillaBase::keyPressEvent(event);
+    forgetInsertionColorUnlessAt(send(SCI_GETCURRENTPOS));
+}
+
+void TRichEdit::mousePressEvent(QMouseEvent* event)
+{
+    QsciScintillaBase::mousePressEvent(event);
+    forgetInsertionColorUnlessAt(send(SCI_GETCURRENTPOS));
+}
+
 void TRichEdit::focusInEvent(QFocusEvent* event)
 {
     send(SCI_HIDESELECTION, 0);

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "Application.h"
+#include "RichEdit.h"
+#include "TextAttributes.h"
+#include "Unit1.h"
+
+#include <QStringList>
+#include <QTest>
+#include <memory>
+#include <string>
+
+// The main form as the program creates it, shown offscreen, with the error box
+// replaced by a list of what it would have shown ("caption|text").
+class FormFixture
+{
+public:
+    FormFixture()
+    {
+        static int argc = 1;
+        static char name[] = "tintpad";
+        static char* argv[] = { name, nullptr };
+        application_ = std::make_unique<TApplication>(argc, argv);
+        Application->SetErrorPresenter(
+            [this](const QString& caption, const QString& text) { errors << caption + '|' + text; });
+        form_ = std::make_unique<TForm1>(nullptr);
+        Form1 = form_.get();
+        form_->ApplyLayout();
+        form_->DoCreate();
+        form_->show();
+        form_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    }
+    ~FormFixture()
+    {
+        form_.reset();
+        Form1 = nullptr;
+    }
+
+    TForm1* form() const { return form_.get(); }
+    TRichEdit* box() const { return form_->RichEdit1; }
+
+    // One letter per byte of the box: '.' default, r(ed), b(lue), g(reen), f(uchsia).
+    std::string colorLetters() const
+    {
+        std::string letters;
+        for (const TColor color : box()->Colors())
+            letters += letterOf(color);
+        return letters;
+    }
+    static char letterOf(TColor color)
+    {
+        switch (color) {
+        case clRed:
+            return 'r';
+        case clBlue:
+            return 'b';
+        case clGreen:
+            return 'g';
+        case clFuchsia:
+            return 'f';
+        case clWindowText:
+            return '.';
+        default:
+            return '?';
+        }
+    }
+    static TColor colorOfLetter(char letter)
+    {
+        switch (letter) {
+        case 'r':
+            return clRed;
+        case 'b':
+            return clBlue;
+        case 'g':
+            return clGreen;
+        case 'f':
+            return clFuchsia;
+        default:
+            return clWindowText;
+        }
+    }
+    // Colours the box from a string of letters, as a user with the commands might have.
+    void paint(const std::string& letters) const
+    {
+        for (std::size_t i = 0; i < letters.size(); ++i) {
+            if (letters[i] == '.')
+                continue;
+            box()->SetSelStart(int(i));
+            box()->SetSelLength(1);
+            box()->SelAttributes()->SetColor(colorOfLetter(letters[i]));
+        }
+    }
+
+    QStringList errors;
+
+private:
+    std::unique_ptr<TApplication> application_;
+    std::unique_ptr<TForm1> form_;
+};

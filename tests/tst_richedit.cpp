@@ -1,0 +1,256 @@
+#include "Messages.h"
+#include "RichEdit.h"
+#include "RichEditLines.h"
+#include "TextAttributes.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace {
+QByteArray bytes(const std::string& text) { return QByteArray::fromStdString(text); }
+} // namespace
+
+// The rich text box alone, at the designed size, beside a second control to take the focus.
+class TestRichEdit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup() { window.reset(); }
+
+    void selectionOperations_data();
+    void selectionOperations();
+    void colourOnEmptySelectionColoursTheNextTypedText();
+    void colourOnEmptySelectionIsForgottenWhenTheCaretMoves();
+    void typedTextTakesTheColourBeforeIt();
+    void coloursStayWithTheirCharactersWhileEditing();
+    void positionsCountBytesOfNonAsciiText();
+    void lineBreaksAreCrLf();
+    void linesAreTheLaidOutLines();
+    void tabMovesTheFocus();
+    void selectionIsHiddenWithoutTheFocus();
+
+private:
+    std::unique_ptr<QWidget> window;
+    TRichEdit* box = nullptr;
+    QLineEdit* other = nullptr;
+};
+
+void TestRichEdit::init()
+{
+    window = std::make_unique<QWidget>();
+    box = new TRichEdit(window.get());
+    box->SetFontHeight(-19);
+    box->setGeometry(10, 10, 185, 137);
+    other = new QLineEdit(window.get());
+    other->setGeometry(200, 10, 100, 30);
+    box->SetText("one\r\ntwo\r\nthree\r\nfour\r\nfive\r\n");
+    window->resize(320, 160);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    box->setFocus();
+}
+
+void TestRichEdit::selectionOperations_data()
+{
+    QTest::addColumn<int>("selStart");
+    QTest::addColumn<int>("selLength");
+    QTest::addColumn<int>("expectedStart");
+    QTest::addColumn<int>("expectedLength");
+
+    QTest::newRow("inside") << 5 << 3 << 5 << 3;
+    QTest::newRow("empty") << 17 << 0 << 17 << 0;
+    QTest::newRow("cut at the end") << 23 << 100 << 23 << 6;
+    QTest::newRow("start past the end") << 1000 << 2 << 29 << 0;
+    QTest::newRow("whole text") << 0 << 29 << 0 << 29;
+    QTest::newRow("huge length") << 3 << 2147483647 << 3 << 26;
+}
+
+void TestRichEdit::selectionOperations()
+{
+    QFETCH(int, selStart);
+    QFETCH(int, selLength);
+    QFETCH(int, expectedStart);
+    QFETCH(int, expectedLength);
+
+    box->SetSelStart(selStart);
+    QCOMPARE(box->SelStart(), std::min(selStart, 29));
+    QCOMPARE(box->SelLength(), 0);
+    box->SetSelLength(selLength);
+    QCOMPARE(box->SelStart(), expectedStart);
+    QCOMPARE(box->SelLength(), expectedLength);
+    // The caret is at the selection's end.
+    QCOMPARE(box->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS), long(expectedStart + expectedLength));
+
+    box->SelAttributes()->SetColor(clGreen);
+    const std::vector<TColor> colors = box->Colors();
+    for (int i = 0; i < 29; ++i) {
+        const bool selected = i >= expectedStart && i < expectedStart + expectedLength;
+        QCOMPARE(colors[i], selected ? clGreen : clWindowText);
+    }
+
+    SendMessageA(box->Handle(), EM_SETSEL, 0, 0);
+    QCOMPARE(box->SelStart(), 0);
+    QCOMPARE(box->SelLength(), 0);
+}
+
+void TestRichEdit::colourOnEmptySelectionColoursTheNextTypedText()
+{
+    box->SetSelStart(3);
+    box->SelAttributes()->SetColor(clRed);
+    QCOMPARE(box->Colors(), std::vector<TColor>(29, clWindowText));
+    QCOMPARE(box->SelAttributes()->Color(), clRed);
+
+    QTest::keyClicks(box, "ab");
+    QCOMPARE(bytes(box->Text()).left(7), QByteArray("oneab\r\n"));
+    const std::vector<TColor> colors = box->Colors();
+    QCOMPARE(colors[2], clWindowText);
+    QCOMPARE(colors[3], clRed);
+    QCOMPARE(colors[4], clRed);
+    QCOMPARE(colors[5], clWindowText);
+}
+
+void TestRichEdit::colourOnEmptySelectionIsForgottenWhenTheCaretMoves()
+{
+    box->SetSelStart(3);
+    box->SelAttributes()->SetColor(clRed);
+    QTest::keyClick(box, Qt::Key_Right);
+    QTest::keyClick(box, Qt::Key_Left);
+    QTest::keyClicks(box, "x");
+    QCOMPARE(box->ColorAt(3), clWindowText);
+}
+
+void TestRichEdit::typedTextTakesTheColourBeforeIt()
+{
+    box->SetSelStart(0);
+    box->SetSelLength(3);
+    box->SelAttributes()->SetColor(clBlue);
+    box->SetSelStart(3);
+    QTest::keyClicks(box, "s");
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClicks(box, "t");
+    QCOMPARE(bytes(box->Text()).left(9), QByteArray("ones\r\nt\r\n"));
+    for (int i = 0; i < 7; ++i)
+        QCOMPARE(box->ColorAt(i), clBlue);
+    QCOMPARE(box->ColorAt(7), clWindowText);
+    // At the very start there is nothing before: the text takes the colour after it.
+    box->SetSelStart(0);
+    QTest::keyClicks(box, "a");
+    QCOMPARE(box->ColorAt(0), clBlue);
+}
+
+void TestRichEdit::coloursStayWithTheirCharactersWhileEditing()
+{
+    box->SetSelStart(5);
+    box->SetSelLength(3);
+    box->SelAttributes()->SetColor(clBlue);
+    box->SetSelStart(0);
+    QTest::keyClicks(box, "xx");
+    box->SetSelStart(4);
+    box->SetSelLength(3);
+    box->SetSelText("");
+    // "xxon" + "e\r\n" deleted: "two" now starts at 4.
+    QCOMPARE(bytes(box->Text()).left(7), QByteArray("xxontwo"));
+    QCOMPARE(box->ColorAt(3), clWindowText);
+    QCOMPARE(box->ColorAt(4), clBlue);
+    QCOMPARE(box->ColorAt(6), clBlue);
+    QCOMPARE(box->ColorAt(7), clWindowText);
+}
+
+void TestRichEdit::positionsCountBytesOfNonAsciiText()
+{
+    // "一" is three bytes in UTF-8, "é" two: text positions and selection positions agree.
+    box->SetText("\xe4\xb8\x80one \xc3\xa9two");
+    box->SetSelStart(3);
+    box->SetSelLength(3);
+    QCOMPARE(bytes(box->SelText()), QByteArray("one"));
+    box->SetSelStart(9);
+    box->SetSelLength(3);
+    QCOMPARE(bytes(box->SelText()), QByteArray("two"));
+    box->SelAttributes()->SetColor(clBlue);
+    QCOMPARE(box->ColorAt(8), clWindowText);
+    QCOMPARE(box->ColorAt(9), clBlue);
+}
+
+void TestRichEdit::lineBreaksAreCrLf()
+{
+    box->SetText("a\nb\rc\r\nd");
+    QCOMPARE(bytes(box->Text()), QByteArray("a\r\nb\r\nc\r\nd"));
+
+    box->SetSelStart(box->TextLength());
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(bytes(box->Text()), QByteArray("a\r\nb\r\nc\r\nd\r\n"));
+
+    QApplication::clipboard()->setText("x\ny");
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(bytes(box->Text()), QByteArray("a\r\nb\r\nc\r\nd\r\nx\r\ny"));
+
+    box->SetSelStart(0);
+    box->SetSelText("p\nq");
+    QCOMPARE(bytes(box->Text()).left(6), QByteArray("p\r\nqa\r"));
+}
+
+void TestRichEdit::linesAreTheLaidOutLines()
+{
+    TRichEditLines* lines = box->Lines();
+    QCOMPARE(lines->Count(), 6);
+    QCOMPARE(bytes(lines->Strings(2)), QByteArray("three"));
+    QCOMPARE(bytes(lines->Strings(5)), QByteArray(""));
+    QCOMPARE(bytes(lines->Strings(6)), QByteArray(""));
+    QCOMPARE(bytes(lines->Strings(-1)), QByteArray(""));
+    QCOMPARE(lines->LineStart(4), 23);
+    QCOMPARE(lines->LineStart(5), 29);
+    QCOMPARE(lines->LineStart(6), 29);
+    QCOMPARE(lines->LineStart(2147483647), 29);
+    QCOMPARE(lines->LineStart(-5), 0);
+
+    // A line wider than the box is laid out in parts, each a line without a break.
+    const QByteArray wide = "the quick brown fox jumps over the lazy dog again and again";
+    box->SetText((wide + "\r\nend").toStdString());
+    const int count = lines->Count();
+    QVERIFY(count >= 3);
+    QByteArray joined;
+    for (int i = 0; i < count - 1; ++i) {
+        QCOMPARE(lines->LineStart(i), joined.size());
+        joined += bytes(lines->Strings(i));
+    }
+    QCOMPARE(joined, wide);
+    QCOMPARE(bytes(lines->Strings(count - 1)), QByteArray("end"));
+    QCOMPARE(lines->LineStart(count - 1), wide.size() + 2);
+}
+
+void TestRichEdit::tabMovesTheFocus()
+{
+    QTRY_VERIFY(box->hasFocus());
+    QTest::keyClick(box, Qt::Key_Tab);
+    QTRY_VERIFY(other->hasFocus());
+    QCOMPARE(box->TextLength(), 29);
+}
+
+void TestRichEdit::selectionIsHiddenWithoutTheFocus()
+{
+    // Drawn with and without the focus: the selection's highlight shows only with it.
+    box->SetSelStart(0);
+    box->SetSelLength(3);
+    QTRY_VERIFY(box->hasFocus());
+    const QColor highlight = box->palette().color(QPalette::Active, QPalette::Highlight);
+    const auto highlightShown = [&] {
+        const QImage image = box->grab().toImage();
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x)
+                if (image.pixelColor(x, y) == highlight)
+                    return true;
+        return false;
+    };
+    QTRY_VERIFY(highlightShown());
+    other->setFocus();
+    QTRY_VERIFY(!highlightShown());
+}
+
+QTEST_MAIN(TestRichEdit)
+#include "tst_richedit.moc"

@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""Drives the real Tintpad window from the keyboard, as a person would, on the X
+display it is given, and checks what the screen shows.
+
+Usage: keyboard_test.py PATH_TO_TINTPAD   (run inside scripts/xsession)
+"""
+import subprocess
+import sys
+import time
+
+
+def run(*args):
+    return subprocess.run(args, check=True, capture_output=True, text=True).stdout
+
+
+def find_window(title, timeout=10.0):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+                               capture_output=True, text=True).stdout.split()
+        if found:
+            return found[0]
+        time.sleep(0.1)
+    return None
+
+
+def keys(window, *names):
+    run("xdotool", "windowactivate", "--sync", window)
+    for name in names:
+        run("xdotool", "key", "--clearmodifiers", name)
+        time.sleep(0.15)
+    time.sleep(0.5)
+
+
+def typed(window, text):
+    run("xdotool", "windowactivate", "--sync", window)
+    run("xdotool", "type", "--delay", "50", text)
+    time.sleep(0.3)
+
+
+class Shot:
+    """The window's pixels, read through ImageMagick as raw RGB."""
+
+    def __init__(self, window):
+        geometry = dict(line.split("=") for line in run("xdotool", "getwindowgeometry", "--shell", window).split())
+        self.width, self.height = int(geometry["WIDTH"]), int(geometry["HEIGHT"])
+        self.pixels = subprocess.run(["import", "-window", window, "-depth", "8", "rgb:-"],
+                                     check=True, capture_output=True).stdout
+
+    def rows_of(self, is_colour, x_limit):
+        """Row of every pixel of a colour left of x_limit (the rich text box's side)."""
+        rows = []
+        for y in range(self.height):
+            for x in range(min(x_limit, self.width)):
+                i = 3 * (y * self.width + x)
+                if is_colour(*self.pixels[i:i + 3]):
+                    rows.append(y)
+        return rows
+
+    def region(self, x_limit):
+        return bytes(b for y in range(self.height) for b in self.pixels[3 * y * self.width:3 * (y * self.width + x_limit)])
+
+
+def red(r, g, b): return r > 170 and g < 90 and b < 90
+def blue(r, g, b): return b > 170 and r < 90 and g < 90
+def green(r, g, b): return g > 80 and r < 70 and b < 70 and g > r + 40
+def fuchsia(r, g, b): return r > 170 and b > 170 and g < 90
+
+
+def middle(rows):
+    return sum(rows) / len(rows)
+
+
+def main():
+    program = sys.argv[1]
+    process = subprocess.Popen([program])
+    failures = []
+
+    def check(condition, what):
+        print(("ok   " if condition else "FAIL ") + what)
+        if not condition:
+            failures.append(what)
+
+    window = find_window("Form1")
+    check(window is not None, "the window titled Form1 appears")
+    if window is None:
+        process.kill()
+        return 1
+    time.sleep(0.5)
+    # Left of the buttons: the rich text box's column.
+    box_side = int(Shot(window).width * 270 / 511)
+
+    keys(window, "Tab", "space")
+    shot = Shot(window)
+    reds, blues, greens = (shot.rows_of(c, box_side) for c in (red, blue, green))
+    check(reds and blues and greens, "red, blue and green text appears in the box")
+    if reds and blues and greens:
+        check(middle(reds) < middle(blues) < middle(greens), "one, two, three are red, blue, green from the top")
+    three_row = middle(greens) if greens else 0
+
+    # To the edit box (its text is selected), 2, back to the select button, press it.
+    keys(window, "Tab", "Tab")
+    typed(window, "2")
+    keys(window, "shift+Tab", "space")
+    shot = Shot(window)
+    fuchsias = shot.rows_of(fuchsia, box_side)
+    check(bool(fuchsias), "line 2 turns fuchsia")
+    if fuchsias:
+        check(abs(middle(fuchsias) - three_row) < 6, "the fuchsia text is on the third line")
+    check(not shot.rows_of(green, box_side), "no green is left on the third line")
+    box_before = shot.region(box_side)
+
+    keys(window, "Tab")
+    typed(window, "abc")
+    keys(window, "shift+Tab", "space")
+    error_box = find_window("tintpad", timeout=5)
+    check(error_box is not None, "an error box titled tintpad appears")
+    if error_box:
+        keys(error_box, "Return")
+        time.sleep(0.5)
+        check(find_window("tintpad", timeout=1) is None, "Enter closes the error box")
+    check(process.poll() is None, "the program still runs")
+    check(Shot(window).region(box_side) == box_before, "the box is unchanged")
+
+    keys(window, "alt+F4")
+    try:
+        code = process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        code = None
+    check(code == 0, f"closing the window ends the program with exit code 0 (got {code})")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
