@@ -94,14 +94,13 @@ void TForm::adoptDesign(QWidget* design)
 {
     setObjectName(design->objectName());
     setWindowTitle(design->windowTitle());
+    // The designed rectangle is the window's outer one; the frame is only known once shown.
+    designedOuterSize_ = design->size();
+    resize(designedOuterSize_);
     for (const QByteArray& name : design->dynamicPropertyNames()) {
         if (!setProperty(name.constData(), design->property(name.constData())) && metaObject()->indexOfProperty(name) < 0)
             throw Exception("The form has no property " + name.toStdString());
     }
-    // The designed rectangle is the window's outer one; the frame is only known once shown.
-    designedOuterSize_ = design->size();
-    move(design->pos());
-    resize(designedOuterSize_);
     for (QWidget* control : controlsOf(design)) {
         const QRect geometry = control->geometry();
         control->setParent(this);

@@ -16,6 +16,8 @@ class TForm : public QWidget
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
     Q_PROPERTY(QString Color READ ColorName WRITE SetColorName)
+    Q_PROPERTY(int Left READ x WRITE SetLeft)
+    Q_PROPERTY(int Top READ y WRITE SetTop)
     Q_PROPERTY(QString FontName MEMBER fontName_)
     Q_PROPERTY(int FontHeight MEMBER fontHeight_)
     Q_PROPERTY(int PixelsPerInch MEMBER pixelsPerInch_)
@@ -34,6 +36,9 @@ public:
 
     QString Caption() const { return windowTitle(); }
     void SetCaption(const QString& caption) { setWindowTitle(caption); }
+    // The outer rectangle's corner on the screen.
+    void SetLeft(int left) { move(left, y()); }
+    void SetTop(int top) { move(x(), top); }
     QString ColorName() const { return colorName_; }
     void SetColorName(const QString& name);
 
