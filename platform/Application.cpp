@@ -20,31 +20,25 @@ TApplication::TApplication(int& argc, char** argv)
 
 TApplication::~TApplication()
 {
-    mainForm_.reset();
+    forms_.clear();
     Application = nullptr;
 }
 
 void TApplication::Initialize() { }
 
-void TApplication::adoptForm(TForm* form)
+void TApplication::adoptForm(std::unique_ptr<TForm> form)
 {
-    std::unique_ptr<TForm> owned(form);
     form->ApplyLayout();
     form->DoCreate();
-    if (!mainForm_) {
-        mainForm_ = std::move(owned);
-        return;
-    }
-    // Further forms live as long as the main form.
-    form->setParent(mainForm_.get(), form->windowFlags());
-    owned.release();
+    // The first form created is the main form.
+    forms_.push_back(std::move(form));
 }
 
 void TApplication::Run()
 {
-    if (!mainForm_)
+    if (!MainForm())
         return;
-    mainForm_->show();
+    MainForm()->show();
     QApplication::exec();
 }
 
@@ -66,7 +60,7 @@ void TApplication::SetErrorPresenter(ErrorPresenter presenter) { errorPresenter_
 
 void TApplication::showErrorBox(const QString& caption, const QString& text)
 {
-    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, mainForm_.get());
+    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, MainForm());
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }

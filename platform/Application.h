@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class Exception;
 class QApplication;
@@ -30,9 +31,14 @@ public:
     template<typename T>
     void CreateForm(T*& reference)
     {
-        auto* form = new T(nullptr);
-        reference = form;
-        adoptForm(form);
+        auto form = std::make_unique<T>(nullptr);
+        reference = form.get();
+        try {
+            adoptForm(std::move(form));
+        } catch (...) {
+            reference = nullptr;
+            throw;
+        }
     }
 
     // Shows the main form and dispatches events until it is closed.
@@ -40,17 +46,17 @@ public:
 
     void ShowException(const Exception& exception);
     QString Title() const;
-    TForm* MainForm() const { return mainForm_.get(); }
+    TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
 
     // Replaces the modal message box, for tests and unattended runs.
     void SetErrorPresenter(ErrorPresenter presenter);
 
 private:
-    void adoptForm(TForm* form);
+    void adoptForm(std::unique_ptr<TForm> form);
     void showErrorBox(const QString& caption, const QString& text);
 
     std::unique_ptr<QApplication> qtApplication_;
-    std::unique_ptr<TForm> mainForm_;
+    std::vector<std::unique_ptr<TForm>> forms_;
     ErrorPresenter errorPresenter_;
 };
 

@@ -31,9 +31,8 @@ QList<QWidget*> controlsOf(const QWidget* form)
 } // namespace
 
 TForm::TForm(TComponent* owner)
-    : QWidget(qobject_cast<QWidget*>(owner), owner ? Qt::Window : Qt::WindowFlags())
+    : QWidget(qobject_cast<QWidget*>(owner), Qt::Window)
 {
-    setAttribute(Qt::WA_DeleteOnClose, false);
 }
 
 void TForm::ApplyLayout()

@@ -273,7 +273,7 @@ void TRichEdit::flushSelection()
     }
 }
 
-void TRichEdit::flushStyles()
+void TRichEdit::flushStyles() const
 {
     if (pendingRuns_.empty())
         return;
@@ -329,13 +329,13 @@ TColor TRichEdit::colorOfStyle(int style) const
 
 TColor TRichEdit::ColorAt(int position) const
 {
-    const_cast<TRichEdit*>(this)->flushStyles();
+    flushStyles();
     return colorOfStyle(send(SCI_GETSTYLEAT, position));
 }
 
 std::vector<TColor> TRichEdit::Colors() const
 {
-    const_cast<TRichEdit*>(this)->flushStyles();
+    flushStyles();
     const std::vector<unsigned char> styles = stylesIn(0, TextLength());
     std::vector<TColor> colors(styles.size());
     std::transform(styles.begin(), styles.end(), colors.begin(), [this](unsigned char s) { return colorOfStyle(s); });

@@ -109,7 +109,7 @@ private:
     void setSelection(Selection selection, bool scrollCaret);
     void flush();
     void flushSelection();
-    void flushStyles();
+    void flushStyles() const;
     std::vector<unsigned char> stylesIn(int start, int end) const;
     int styleFor(TColor color);
     TColor colorOfStyle(int style) const;
@@ -131,7 +131,8 @@ private:
     int updateDepth_ = 0;
     std::optional<Selection> pendingSelection_;
     bool pendingScroll_ = false;
-    std::vector<StyleRun> pendingRuns_;
+    // Colour changes not yet handed to Scintilla; reading a colour hands them over first.
+    mutable std::vector<StyleRun> pendingRuns_;
     std::optional<int> insertionStyle_;
     int insertionPosition_ = 0;
     bool replacingText_ = false;
