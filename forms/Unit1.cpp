@@ -26,7 +26,10 @@ constexpr KeywordPass KeywordPasses[] = {
 
 } // namespace
 
-TForm1::TForm1(TComponent* Owner) : TForm(Owner) { }
+TForm1::TForm1(TComponent* Owner)
+    : TForm(Owner)
+{
+}
 
 void TForm1::FormCreate(TObject* /*Sender*/)
 {

@@ -28,8 +28,7 @@ public:
 
     // Creates a form of class T owned by the application, applies its layout,
     // stores it in reference and raises its OnCreate. The first form is the main form.
-    template<typename T>
-    void CreateForm(T*& reference)
+    template <typename T> void CreateForm(T*& reference)
     {
         auto form = std::make_unique<T>(nullptr);
         reference = form.get();

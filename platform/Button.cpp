@@ -1,6 +1,7 @@
 #include "Button.h"
 
-TButton::TButton(QWidget* parent) : QPushButton(parent)
+TButton::TButton(QWidget* parent)
+    : QPushButton(parent)
 {
     // A clicked button takes the focus, whichever way it was pressed.
     setFocusPolicy(Qt::StrongFocus);

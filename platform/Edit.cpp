@@ -9,11 +9,20 @@ namespace {
 constexpr int BorderAllowance = 8;
 } // namespace
 
-TEdit::TEdit(QWidget* parent) : QLineEdit(parent) { }
+TEdit::TEdit(QWidget* parent)
+    : QLineEdit(parent)
+{
+}
 
-AnsiString TEdit::Text() const { return text().toStdString(); }
+AnsiString TEdit::Text() const
+{
+    return text().toStdString();
+}
 
-void TEdit::SetText(const AnsiString& text) { setText(QString::fromStdString(text)); }
+void TEdit::SetText(const AnsiString& text)
+{
+    setText(QString::fromStdString(text));
+}
 
 void TEdit::SetColor(TColor color)
 {
@@ -29,7 +38,10 @@ void TEdit::SetColorName(const QString& name)
     colorName_ = name;
 }
 
-void TEdit::Loaded() { fitHeightToFont(); }
+void TEdit::Loaded()
+{
+    fitHeightToFont();
+}
 
 void TEdit::changeEvent(QEvent* event)
 {
@@ -38,4 +50,7 @@ void TEdit::changeEvent(QEvent* event)
         fitHeightToFont();
 }
 
-void TEdit::fitHeightToFont() { resize(width(), QFontMetrics(font()).height() + BorderAllowance); }
+void TEdit::fitHeightToFont()
+{
+    resize(width(), QFontMetrics(font()).height() + BorderAllowance);
+}

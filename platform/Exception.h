@@ -9,7 +9,10 @@
 class Exception
 {
 public:
-    explicit Exception(AnsiString message) : message_(std::move(message)) { }
+    explicit Exception(AnsiString message)
+        : message_(std::move(message))
+    {
+    }
     virtual ~Exception() = default;
 
     const AnsiString& Message() const { return message_; }

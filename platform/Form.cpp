@@ -2,8 +2,8 @@
 
 #include "Application.h"
 #include "Exception.h"
-#include "FormLoader.h"
 #include "Fonts.h"
+#include "FormLoader.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -84,8 +84,8 @@ QWidget* TForm::loadDesign()
     TFormLoader loader;
     QWidget* design = loader.load(&file);
     if (!design)
-        throw Exception("The form layout " + resourceName.toStdString() + " cannot be read: "
-            + loader.errorString().toStdString());
+        throw Exception("The form layout " + resourceName.toStdString()
+            + " cannot be read: " + loader.errorString().toStdString());
     return design;
 }
 
@@ -97,7 +97,8 @@ void TForm::adoptDesign(QWidget* design)
     designedOuterSize_ = design->size();
     resize(designedOuterSize_);
     for (const QByteArray& name : design->dynamicPropertyNames()) {
-        if (!setProperty(name.constData(), design->property(name.constData())) && metaObject()->indexOfProperty(name) < 0)
+        if (!setProperty(name.constData(), design->property(name.constData()))
+            && metaObject()->indexOfProperty(name) < 0)
             throw Exception("The form has no property " + name.toStdString());
     }
     for (QWidget* control : controlsOf(design)) {
@@ -166,9 +167,12 @@ void TForm::bindHandlers()
         auto* button = qobject_cast<QAbstractButton*>(control);
         if (!button)
             throw Exception("The control " + control->objectName().toStdString() + " has no click event");
-        if (metaObject()->indexOfMethod(QMetaObject::normalizedSignature(qPrintable(handlerName + "(TObject*)"))) < 0)
+        if (metaObject()->indexOfMethod(
+                QMetaObject::normalizedSignature(qPrintable(handlerName + "(TObject*)")))
+            < 0)
             throw Exception("The form has no handler " + handlerName.toStdString());
-        connect(button, &QAbstractButton::clicked, this, [this, handlerName, button] { invokeHandler(handlerName, button); });
+        connect(button, &QAbstractButton::clicked, this,
+            [this, handlerName, button] { invokeHandler(handlerName, button); });
     }
 }
 

@@ -178,7 +178,10 @@ void TRichEdit::SetText(const AnsiString& text)
     setSelection({ 0, 0 }, false);
 }
 
-int TRichEdit::TextLength() const { return send(SCI_GETLENGTH); }
+int TRichEdit::TextLength() const
+{
+    return send(SCI_GETLENGTH);
+}
 
 TRichEdit::Selection TRichEdit::selection() const
 {
@@ -208,7 +211,8 @@ void TRichEdit::SetSelStart(int position)
 void TRichEdit::SetSelLength(int length)
 {
     const int start = SelStart();
-    const int end = static_cast<int>(std::clamp<long long>(static_cast<long long>(start) + length, 0, TextLength()));
+    const int end
+        = static_cast<int>(std::clamp<long long>(static_cast<long long>(start) + length, 0, TextLength()));
     setSelection({ start, end }, true);
 }
 
@@ -245,7 +249,10 @@ void TRichEdit::setSelection(Selection selection, bool scrollCaret)
         flush();
 }
 
-void TRichEdit::BeginUpdate() { ++updateDepth_; }
+void TRichEdit::BeginUpdate()
+{
+    ++updateDepth_;
+}
 
 void TRichEdit::EndUpdate()
 {
@@ -338,7 +345,8 @@ std::vector<TColor> TRichEdit::Colors() const
     flushStyles();
     const std::vector<unsigned char> styles = stylesIn(0, TextLength());
     std::vector<TColor> colors(styles.size());
-    std::transform(styles.begin(), styles.end(), colors.begin(), [this](unsigned char s) { return colorOfStyle(s); });
+    std::transform(
+        styles.begin(), styles.end(), colors.begin(), [this](unsigned char s) { return colorOfStyle(s); });
     return colors;
 }
 
@@ -375,7 +383,8 @@ void TRichEdit::forgetInsertionColorUnlessAt(int caret)
         insertionStyle_.reset();
 }
 
-void TRichEdit::onModified(int position, int modificationType, const char*, int length, int, int, int, int, int, int)
+void TRichEdit::onModified(
+    int position, int modificationType, const char*, int length, int, int, int, int, int, int)
 {
     if ((modificationType & SC_MOD_INSERTTEXT) && !replacingText_)
         styleInsertedText(position, length);

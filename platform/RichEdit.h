@@ -4,8 +4,8 @@
 #include "Colors.h"
 #include "Messages.h"
 
-#include <Qsci/qsciscintillabase.h>
 #include <QStringList>
+#include <Qsci/qsciscintillabase.h>
 #include <memory>
 #include <optional>
 #include <vector>

@@ -25,7 +25,8 @@ AnsiString TRichEditLines::Strings(int index) const
         return {};
     const Range range = rangeOf(*line);
     AnsiString text(range.end - range.start + 1, '\0');
-    richEdit_->SendScintilla(QsciScintillaBase::SCI_GETTEXTRANGE, long(range.start), long(range.end), text.data());
+    richEdit_->SendScintilla(
+        QsciScintillaBase::SCI_GETTEXTRANGE, long(range.start), long(range.end), text.data());
     text.resize(range.end - range.start);
     return text;
 }
@@ -38,9 +39,15 @@ int TRichEditLines::LineStart(int index) const
     return line ? rangeOf(*line).start : richEdit_->TextLength();
 }
 
-void TRichEditLines::BeginUpdate() { richEdit_->BeginUpdate(); }
+void TRichEditLines::BeginUpdate()
+{
+    richEdit_->BeginUpdate();
+}
 
-void TRichEditLines::EndUpdate() { richEdit_->EndUpdate(); }
+void TRichEditLines::EndUpdate()
+{
+    richEdit_->EndUpdate();
+}
 
 std::optional<TRichEditLines::LaidOutLine> TRichEditLines::find(int index) const
 {
@@ -71,7 +78,8 @@ TRichEditLines::Range TRichEditLines::rangeOf(LaidOutLine line) const
     const int lineEnd = send(QsciScintillaBase::SCI_GETLINEENDPOSITION, line.documentLine);
     const int start = wrappedPartStart(line.documentLine, line.wrappedPart);
     const int parts = send(QsciScintillaBase::SCI_WRAPCOUNT, line.documentLine);
-    const int end = line.wrappedPart + 1 < parts ? wrappedPartStart(line.documentLine, line.wrappedPart + 1) : lineEnd;
+    const int end
+        = line.wrappedPart + 1 < parts ? wrappedPartStart(line.documentLine, line.wrappedPart + 1) : lineEnd;
     return { start, end };
 }
 

@@ -11,7 +11,10 @@ class TRichEdit;
 class TRichEditLines
 {
 public:
-    explicit TRichEditLines(TRichEdit* richEdit) : richEdit_(richEdit) { }
+    explicit TRichEditLines(TRichEdit* richEdit)
+        : richEdit_(richEdit)
+    {
+    }
 
     int Count() const;
     // Line index without its line break; an index outside the lines reads as "".

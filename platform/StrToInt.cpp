@@ -53,7 +53,8 @@ std::optional<int> parseDecimal(std::string_view text)
     const std::optional<std::uint64_t> value = parseDigits(text, 10, limit);
     if (!value)
         return std::nullopt;
-    return static_cast<int>(negative ? -static_cast<std::int64_t>(*value) : static_cast<std::int64_t>(*value));
+    return static_cast<int>(
+        negative ? -static_cast<std::int64_t>(*value) : static_cast<std::int64_t>(*value));
 }
 
 std::optional<int> parseInteger(std::string_view text)

@@ -2,6 +2,12 @@
 
 #include "RichEdit.h"
 
-TColor TTextAttributes::Color() const { return richEdit_->SelectionColor(); }
+TColor TTextAttributes::Color() const
+{
+    return richEdit_->SelectionColor();
+}
 
-void TTextAttributes::SetColor(TColor color) { richEdit_->SetSelectionColor(color); }
+void TTextAttributes::SetColor(TColor color)
+{
+    richEdit_->SetSelectionColor(color);
+}

@@ -8,7 +8,10 @@ class TRichEdit;
 class TTextAttributes
 {
 public:
-    explicit TTextAttributes(TRichEdit* richEdit) : richEdit_(richEdit) { }
+    explicit TTextAttributes(TRichEdit* richEdit)
+        : richEdit_(richEdit)
+    {
+    }
 
     // The colour of the selection's first character; on an empty selection, the
     // colour text typed at the caret would take.

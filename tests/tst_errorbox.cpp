@@ -26,7 +26,8 @@ void TestErrorBox::textEndsInFullStop_data()
     QTest::newRow("ends in quote") << QByteArray("'' is x'") << QByteArray("'' is x'");
     QTest::newRow("ends in slash, above full stop") << QByteArray("a/") << QByteArray("a/.");
     QTest::newRow("ends in a digit") << QByteArray("value 4") << QByteArray("value 4.");
-    QTest::newRow("ends in a multi-byte character") << QByteArray("\xe5\x80\x8b") << QByteArray("\xe5\x80\x8b.");
+    QTest::newRow("ends in a multi-byte character")
+        << QByteArray("\xe5\x80\x8b") << QByteArray("\xe5\x80\x8b.");
 }
 
 void TestErrorBox::textEndsInFullStop()
@@ -41,11 +42,16 @@ void TestErrorBox::titleComesFromTheExecutable_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("title");
 
-    QTest::newRow("build output") << "/work/build/tintpad" << "tintpad";
-    QTest::newRow("capitalised") << "/opt/TINTPAD" << "Tintpad";
-    QTest::newRow("extension") << "C:/Apps/Project1.exe" << "Project1";
-    QTest::newRow("cut at the first dot") << "/usr/bin/Tint.Pad.bin" << "Tint";
-    QTest::newRow("no folder") << "MyApp" << "Myapp";
+    QTest::newRow("build output") << "/work/build/tintpad"
+                                  << "tintpad";
+    QTest::newRow("capitalised") << "/opt/TINTPAD"
+                                 << "Tintpad";
+    QTest::newRow("extension") << "C:/Apps/Project1.exe"
+                               << "Project1";
+    QTest::newRow("cut at the first dot") << "/usr/bin/Tint.Pad.bin"
+                                          << "Tint";
+    QTest::newRow("no folder") << "MyApp"
+                               << "Myapp";
 }
 
 void TestErrorBox::titleComesFromTheExecutable()

@@ -8,8 +8,14 @@
 namespace {
 const QByteArray InitialText = "one\r\ntwo\r\nthree\r\nfour\r\nfive\r\n";
 
-QByteArray textOf(const TRichEdit* box) { return QByteArray::fromStdString(box->Text()); }
-QByteArray lettersOf(const FormFixture& fixture) { return QByteArray::fromStdString(fixture.colorLetters()); }
+QByteArray textOf(const TRichEdit* box)
+{
+    return QByteArray::fromStdString(box->Text());
+}
+QByteArray lettersOf(const FormFixture& fixture)
+{
+    return QByteArray::fromStdString(fixture.colorLetters());
+}
 } // namespace
 
 class TestForm : public QObject
@@ -86,15 +92,16 @@ void TestForm::keywordsAreColoured_data()
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QByteArray>("after");
 
-    QTest::newRow("initial text") << InitialText << QByteArray() << QByteArray("rrr..bbb..ggggg..............");
+    QTest::newRow("initial text") << InitialText << QByteArray()
+                                  << QByteArray("rrr..bbb..ggggg..............");
     QTest::newRow("no keyword") << QByteArray("four\r\nfive") << QByteArray() << QByteArray("..........");
-    QTest::newRow("inside words, case matters") << QByteArray("someone One TWO") << QByteArray()
-                                                << QByteArray("....rrr........");
+    QTest::newRow("inside words, case matters")
+        << QByteArray("someone One TWO") << QByteArray() << QByteArray("....rrr........");
     QTest::newRow("end of text") << QByteArray("x three") << QByteArray() << QByteArray("..ggggg");
     QTest::newRow("later pass wins") << QByteArray("twone") << QByteArray() << QByteArray("bbbrr");
     QTest::newRow("back to back") << QByteArray("oneone") << QByteArray() << QByteArray("rrrrrr");
-    QTest::newRow("earlier fuchsia kept") << QByteArray("none two") << QByteArray("ffffffff")
-                                          << QByteArray("frrrfbbb");
+    QTest::newRow("earlier fuchsia kept")
+        << QByteArray("none two") << QByteArray("ffffffff") << QByteArray("frrrfbbb");
     QTest::newRow("after multi-byte characters")
         << QByteArray("\xe4\xb8\x80one\xe4\xba\x8ctwo\xc3\xa9three") // 一one二two éthree
         << QByteArray() << QByteArray("...rrr...bbb..ggggg");
@@ -217,7 +224,8 @@ void TestForm::lineNumberThatIsNoIntegerChangesNothing()
 
     clickButton(fixture->form()->Button2);
 
-    QCOMPARE(fixture->errors, QStringList { Application->Title() + "|'" + lineNumber + "' is not a valid integer value." });
+    QCOMPARE(fixture->errors,
+        QStringList { Application->Title() + "|'" + lineNumber + "' is not a valid integer value." });
     QCOMPARE(textOf(box), InitialText);
     QCOMPARE(lettersOf(*fixture), colours);
     QCOMPARE(box->SelStart(), 7);

@@ -11,7 +11,10 @@
 #include <memory>
 
 namespace {
-QByteArray bytes(const std::string& text) { return QByteArray::fromStdString(text); }
+QByteArray bytes(const std::string& text)
+{
+    return QByteArray::fromStdString(text);
+}
 } // namespace
 
 // The rich text box alone, at the designed size, beside a second control to take the focus.
