@@ -64,10 +64,7 @@ QString TApplication::Title() const
     return ErrorBox::TitleFromExecutable(QCoreApplication::applicationFilePath());
 }
 
-void TApplication::SetErrorPresenter(ErrorPresenter presenter)
-{
-    errorPresenter_ = std::move(presenter);
-}
+void TApplication::SetErrorPresenter(ErrorPresenter presenter) { errorPresenter_ = std::move(presenter); }
 
 void TApplication::showErrorBox(const QString& caption, const QString& text)
 {
