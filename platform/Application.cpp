@@ -16,6 +16,8 @@ TApplication::TApplication(int& argc, char** argv)
         qtApplication_ = std::make_unique<QApplication>(argc, argv);
     Application = this;
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON.png")));
+    // Lets a Wayland desktop match the window to the installed menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tintpad"));
 }
 
 TApplication::~TApplication()

@@ -1,6 +1,7 @@
 #include "Form.h"
 
 #include "Application.h"
+#include "BusyCursor.h"
 #include "Exception.h"
 #include "Fonts.h"
 #include "FormLoader.h"
@@ -186,6 +187,8 @@ void TForm::invokeHandler(const QString& handlerName, TObject* sender)
     // Errors must not cross Qt's event loop: a handler's error is shown here and the
     // program goes on with the next event.
     try {
+        // A command on a large text takes a while; the pointer is back before any error box.
+        const TBusyCursor busy;
         QMetaObject::metacall(this, QMetaObject::InvokeMetaMethod, index, arguments);
     } catch (const Exception& exception) {
         if (Application)

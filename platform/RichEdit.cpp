@@ -1,5 +1,6 @@
 #include "RichEdit.h"
 
+#include "BusyCursor.h"
 #include "Exception.h"
 #include "Fonts.h"
 #include "RichEditLines.h"
@@ -17,6 +18,8 @@ namespace {
 constexpr int FirstReservedStyle = QsciScintillaBase::STYLE_DEFAULT;
 constexpr int LastReservedStyle = 39;
 constexpr int StylesReadAtOnce = 1 << 20;
+// Inserting and laying out less than this is over before anyone could notice the pointer.
+constexpr qsizetype LargePaste = 1 << 20;
 
 // Lone CRs and LFs become CR LF, the only line break the box holds.
 AnsiString withCrLfLineBreaks(std::string_view text)
@@ -411,6 +414,16 @@ void TRichEdit::styleInsertedText(int position, int length)
         return;
     send(SCI_STARTSTYLING, position);
     send(SCI_SETSTYLING, length, style);
+}
+
+// Every paste, from the keyboard, the menu, the middle button or a drop, hands its text
+// over here just before it is inserted.
+QByteArray TRichEdit::fromMimeData(const QMimeData* source, bool& rectangular) const
+{
+    QByteArray text = QsciScintillaBase::fromMimeData(source, rectangular);
+    if (text.size() >= LargePaste)
+        TBusyCursor::UntilIdle();
+    return text;
 }
 
 // Scintilla reports caret moves only when it next repaints; a move there and back

@@ -81,6 +81,7 @@ public:
     void SetSelectionColor(TColor color);
 
 protected:
+    QByteArray fromMimeData(const QMimeData* source, bool& rectangular) const override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;

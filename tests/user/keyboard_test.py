@@ -3,7 +3,9 @@
 display it is given, and checks what the screen shows.
 
 Usage: keyboard_test.py PATH_TO_TINTPAD   (run inside scripts/xsession)
+With QT_SCALE_FACTOR set (2 for a 2x screen) the same checks run on the scaled window.
 """
+import os
 import subprocess
 import sys
 import time
@@ -61,6 +63,7 @@ class Shot:
         return bytes(b for y in range(self.height) for b in self.pixels[3 * y * self.width:3 * (y * self.width + x_limit)])
 
 
+def white(r, g, b): return r == g == b == 255
 def red(r, g, b): return r > 170 and g < 90 and b < 90
 def blue(r, g, b): return b > 170 and r < 90 and g < 90
 def green(r, g, b): return g > 80 and r < 70 and b < 70 and g > r + 40
@@ -71,8 +74,21 @@ def middle(rows):
     return sum(rows) / len(rows)
 
 
+def bounds(shot, is_colour, x_limit):
+    """Left, top, right and bottom of the pixels of a colour left of x_limit."""
+    xs, ys = [], []
+    for y in range(shot.height):
+        for x in range(min(x_limit, shot.width)):
+            i = 3 * (y * shot.width + x)
+            if is_colour(*shot.pixels[i:i + 3]):
+                xs.append(x)
+                ys.append(y)
+    return min(xs), min(ys), max(xs), max(ys)
+
+
 def main():
     program = sys.argv[1]
+    scale = float(os.environ.get("QT_SCALE_FACTOR", "1"))
     process = subprocess.Popen([program])
     failures = []
 
@@ -88,14 +104,20 @@ def main():
         return 1
     time.sleep(0.5)
     # Left of the buttons: the rich text box's column.
-    box_side = int(Shot(window).width * 270 / 511)
+    shot = Shot(window)
+    box_side = int(shot.width * 270 / 511)
+    # The box's white inside keeps the designed 185 by 137 shape (less its frame) at any scale.
+    left, top, right, bottom = bounds(shot, white, box_side)
+    width, height = right - left + 1, bottom - top + 1
+    check(abs(width / height - 185 / 137) < 0.05, f"the text box keeps its designed shape ({width}x{height})")
 
     keys(window, "Tab", "space")
     shot = Shot(window)
     reds, blues, greens = (shot.rows_of(c, box_side) for c in (red, blue, green))
     check(reds and blues and greens, "red, blue and green text appears in the box")
     if reds and blues and greens:
-        check(middle(reds) < middle(blues) < middle(greens), "one, two, three are red, blue, green from the top")
+        rows = f"rows {middle(reds):.0f}, {middle(blues):.0f}, {middle(greens):.0f}"
+        check(middle(reds) < middle(blues) < middle(greens), f"one, two, three are red, blue, green from the top ({rows})")
     three_row = middle(greens) if greens else 0
 
     # To the edit box (its text is selected), 2, back to the select button, press it.
@@ -106,7 +128,7 @@ def main():
     fuchsias = shot.rows_of(fuchsia, box_side)
     check(bool(fuchsias), "line 2 turns fuchsia")
     if fuchsias:
-        check(abs(middle(fuchsias) - three_row) < 6, "the fuchsia text is on the third line")
+        check(abs(middle(fuchsias) - three_row) < 6 * scale, "the fuchsia text is on the third line")
     check(not shot.rows_of(green, box_side), "no green is left on the third line")
     box_before = shot.region(box_side)
 
