@@ -50,15 +50,30 @@ BenchForm::~BenchForm()
     Form1 = nullptr;
 }
 
-TRichEdit* BenchForm::box() const { return form_->RichEdit1; }
+TRichEdit* BenchForm::box() const
+{
+    return form_->RichEdit1;
+}
 
-void BenchForm::paste(const AnsiString& text) const { box()->SetText(text); }
+void BenchForm::paste(const AnsiString& text) const
+{
+    box()->SetText(text);
+}
 
-void BenchForm::clickButton1() const { form_->Button1->click(); }
+void BenchForm::clickButton1() const
+{
+    form_->Button1->click();
+}
 
-void BenchForm::typeLineNumber(int lineNumber) const { form_->Edit1->SetText(std::to_string(lineNumber)); }
+void BenchForm::typeLineNumber(int lineNumber) const
+{
+    form_->Edit1->SetText(std::to_string(lineNumber));
+}
 
-void BenchForm::clickButton2() const { form_->Button2->click(); }
+void BenchForm::clickButton2() const
+{
+    form_->Button2->click();
+}
 
 void BenchForm::waitUntilReadyToPaint() const
 {
@@ -74,6 +89,12 @@ void BenchForm::waitUntilIdle() const
     while (dispatcher->processEvents(QEventLoop::AllEvents) && elapsed.elapsed() < IdleLimitMs) { }
 }
 
-long long PeakResidentBytes() { return statusBytes("VmHWM"); }
+long long PeakResidentBytes()
+{
+    return statusBytes("VmHWM");
+}
 
-long long ResidentBytes() { return statusBytes("VmRSS"); }
+long long ResidentBytes()
+{
+    return statusBytes("VmRSS");
+}

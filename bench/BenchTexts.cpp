@@ -7,13 +7,13 @@
 namespace {
 
 // None of these holds "one", "two" or "three", in any case.
-constexpr std::array FillerWords = { "alpha", "beta", "gamma", "delta", "lorem", "ipsum", "dolor", "sit", "amet",
-    "four", "five", "six", "seven", "eight", "nine", "ten", "red", "blue", "green", "text", "box", "line", "ONE",
-    "Two", "THREE", "naïve", "café", "前三個", "選擇", "Ωmega", "straße" };
+constexpr std::array FillerWords = { "alpha", "beta", "gamma", "delta", "lorem", "ipsum", "dolor", "sit",
+    "amet", "four", "five", "six", "seven", "eight", "nine", "ten", "red", "blue", "green", "text", "box",
+    "line", "ONE", "Two", "THREE", "naïve", "café", "前三個", "選擇", "Ωmega", "straße" };
 
 // Keywords alone, overlapping, inside longer words and at word edges.
-constexpr std::array KeywordWords
-    = { "one", "two", "three", "twone", "someone", "network", "threefold", "alone", "twothree", "onetwothree" };
+constexpr std::array KeywordWords = { "one", "two", "three", "twone", "someone", "network", "threefold",
+    "alone", "twothree", "onetwothree" };
 
 constexpr int LinesPerSparseKeyword = 100;
 constexpr int LinesPerLongLine = 20;
@@ -21,7 +21,12 @@ constexpr int LinesPerLongLine = 20;
 class LineWriter
 {
 public:
-    LineWriter(std::size_t size, KeywordDensity density) : density_(density), random_(20240611u) { text_.reserve(size); }
+    LineWriter(std::size_t size, KeywordDensity density)
+        : density_(density)
+        , random_(20240611u)
+    {
+        text_.reserve(size);
+    }
 
     std::string take(std::size_t size)
     {
@@ -45,8 +50,9 @@ private:
         for (int word = 0; word < words; ++word) {
             if (word > 0)
                 text_ += ' ';
-            const bool keyword = density_ == KeywordDensity::Dense ? pick(0, 2) == 0
-                                                                   : sparseKeywordLine && word == sparseKeywordAt;
+            const bool keyword = density_ == KeywordDensity::Dense
+                ? pick(0, 2) == 0
+                : sparseKeywordLine && word == sparseKeywordAt;
             text_ += keyword ? KeywordWords[pick(0, KeywordWords.size() - 1)]
                              : FillerWords[pick(0, FillerWords.size() - 1)];
         }

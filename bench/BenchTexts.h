@@ -6,8 +6,7 @@
 
 // Texts as a user might paste them into the box: CR LF lines of mixed length, some
 // far wider than the box so that they wrap, and some non-ASCII words.
-enum class KeywordDensity
-{
+enum class KeywordDensity {
     // Several keywords on every line, some overlapping ("twone") or inside words ("someone").
     Dense,
     // About one keyword per hundred lines.

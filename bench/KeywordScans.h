@@ -7,8 +7,7 @@
 class TRichEdit;
 
 // The colour codes the bare scan writes: 0 for no keyword, then one per pass.
-enum class KeywordColour : std::uint8_t
-{
+enum class KeywordColour : std::uint8_t {
     None,
     Red,
     Blue,

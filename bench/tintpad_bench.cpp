@@ -8,9 +8,8 @@
 #include "RichEdit.h"
 #include "RichEditLines.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QByteArray>
+#include <benchmark/benchmark.h>
 #include <climits>
 #include <cstring>
 #include <functional>
@@ -180,8 +179,7 @@ void benchFetchPerPosition(benchmark::State& state, std::size_t size, KeywordDen
     checkColours(state, text);
 }
 
-enum class LineChoice
-{
+enum class LineChoice {
     Last,
     Middle,
     BeyondAnyText,
@@ -234,7 +232,9 @@ void registerSize(std::size_t size)
     for (const KeywordDensity density : Densities) {
         const std::string suffix = "/" + std::string(DensityName(density)) + "/" + std::to_string(size);
         const auto with = [&](auto function, auto... extra) {
-            return [=](benchmark::State& state) { function(state, size, density, extra...); };
+            return [=](benchmark::State& state) {
+                function(state, size, density, extra...);
+            };
         };
         add("paste" + suffix, iterations, with(benchPaste));
         add("wrap" + suffix, iterations, with(benchWrapInBackground));
