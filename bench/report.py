@@ -107,9 +107,11 @@ def goals(figures, memory):
         r = dense["button1"] / dense["scan"]
         checks.append((r <= 3, f"Button1Click on 10 MB dense within 3x of the bare scan: {r:.2f}x"))
     for text in ("dense", "sparse"):
-        a, b = figures.get((small, text), {}).get("button1"), figures.get((big, text), {}).get("button1")
-        if a and b:
-            checks.append((b / a <= 12, f"Button1Click linear, 100 KB to 10 MB {text}: {b / a:.1f}x the time"))
+        for low in (small, 10 * small):
+            a, b = figures.get((low, text), {}).get("button1"), figures.get((10 * low, text), {}).get("button1")
+            if a and b:
+                checks.append((b / a <= 12, f"Button1Click linear, {size_name(low)} to {size_name(10 * low)} {text}:"
+                               f" {b / a:.1f}x the time for 10x the text"))
         f = figures.get((small, text), {})
         if "design" in f and "button1" in f:
             r = f["design"] / f["button1"]

@@ -77,22 +77,18 @@ void pasteAndSettle(const std::string& text)
     Bench->waitUntilIdle();
 }
 
-std::vector<TColor> expectedColours(const std::string& text)
-{
-    std::vector<KeywordColour> codes(text.size(), KeywordColour::None);
-    ScanKeywords(text, codes);
-    std::vector<TColor> colours(codes.size());
-    for (std::size_t i = 0; i < codes.size(); ++i) {
-        constexpr TColor byCode[] = { clWindowText, clRed, clBlue, clGreen };
-        colours[i] = byCode[static_cast<int>(codes[i])];
-    }
-    return colours;
-}
-
+// Position by position, so that checking adds little to the peak memory measured.
 void checkColours(benchmark::State& state, const std::string& text)
 {
-    if (Bench->box()->Colors() != expectedColours(text))
-        state.SkipWithError("the box's colours differ from the bare scan's");
+    std::vector<KeywordColour> expected(text.size(), KeywordColour::None);
+    ScanKeywords(text, expected);
+    constexpr TColor byCode[] = { clWindowText, clRed, clBlue, clGreen };
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (Bench->box()->ColorAt(static_cast<int>(i)) != byCode[static_cast<int>(expected[i])]) {
+            state.SkipWithError("the box's colours differ from the bare scan's");
+            return;
+        }
+    }
 }
 
 void benchPaste(benchmark::State& state, std::size_t size, KeywordDensity density)

@@ -70,7 +70,7 @@ void TRichEdit::configure()
     send(SCI_SETEOLMODE, SC_EOL_CRLF);
     send(SCI_SETPASTECONVERTENDINGS, 1);
     send(SCI_SETLEXER, SCLEX_CONTAINER);
-    send(SCI_SETMODEVENTMASK, SC_MOD_INSERTTEXT);
+    send(SCI_SETMODEVENTMASK, SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT);
     for (int margin = 0; margin < 5; ++margin)
         send(SCI_SETMARGINWIDTHN, margin, 0);
     send(SCI_SETMARGINLEFT, 0, 2);
@@ -188,7 +188,13 @@ void TRichEdit::SetText(const AnsiString& text)
     setSelection({ 0, 0 }, false);
 }
 
-int TRichEdit::TextLength() const { return send(SCI_GETLENGTH); }
+int TRichEdit::TextLength() const
+{
+    // Asked for twice per coloured word; every change of the text forgets it.
+    if (!textLength_)
+        textLength_ = send(SCI_GETLENGTH);
+    return *textLength_;
+}
 
 TRichEdit::Selection TRichEdit::selection() const
 {
@@ -441,6 +447,7 @@ void TRichEdit::forgetInsertionColorUnlessAt(int caret)
 
 void TRichEdit::onModified(int position, int modificationType, const char*, int length, int, int, int, int, int, int)
 {
+    textLength_.reset();
     if ((modificationType & SC_MOD_INSERTTEXT) && !replacingText_)
         styleInsertedText(position, length);
 }

@@ -139,6 +139,7 @@ private:
     int tabOrder_ = -1;
 
     std::vector<TColor> styleColors_;
+    mutable std::optional<int> textLength_;
     int updateDepth_ = 0;
     std::optional<Selection> pendingSelection_;
     bool pendingScroll_ = false;
