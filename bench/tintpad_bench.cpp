@@ -8,10 +8,8 @@
 #include "RichEdit.h"
 #include "RichEditLines.h"
 
-#include <QByteArray>
 #include <benchmark/benchmark.h>
 #include <climits>
-#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
