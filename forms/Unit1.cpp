@@ -40,10 +40,10 @@ void TForm1::FormCreate(TObject* /*Sender*/)
 void TForm1::Button1Click(TObject* /*Sender*/)
 {
     RichEdit1->Lines()->BeginUpdate();
+    // Colouring never changes the text, so one read serves every pass.
+    const AnsiString text = RichEdit1->Text();
+    const std::string_view view(text);
     for (const auto& [keyword, color] : KeywordPasses) {
-        // Colouring never changes the text, so one read serves the whole pass.
-        const AnsiString text = RichEdit1->Text();
-        const std::string_view view(text);
         for (std::size_t match = view.find(keyword); match != std::string_view::npos;
              match = view.find(keyword, match + 1)) {
             RichEdit1->SetSelStart(static_cast<int>(match));

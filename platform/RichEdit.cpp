@@ -20,24 +20,27 @@ constexpr int LastReservedStyle = 39;
 constexpr int StylesReadAtOnce = 1 << 20;
 // Inserting and laying out less than this is over before anyone could notice the pointer.
 constexpr qsizetype LargePaste = 1 << 20;
+// Each write to the box costs as much as some dozens of characters, so runs closer than
+// this are written as one span, with the colours between them read back first.
+constexpr int SpanSplittingGap = 64;
 
 // Lone CRs and LFs become CR LF, the only line break the box holds.
 AnsiString withCrLfLineBreaks(std::string_view text)
 {
     AnsiString result;
     result.reserve(text.size());
+    std::size_t copiedTo = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == '\r') {
-            result += "\r\n";
-            if (i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else if (c == '\n') {
-            result += "\r\n";
-        } else {
-            result += c;
-        }
+        if (c != '\r' && c != '\n')
+            continue;
+        result.append(text, copiedTo, i - copiedTo);
+        result += "\r\n";
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        copiedTo = i + 1;
     }
+    result.append(text, copiedTo);
     return result;
 }
 
@@ -70,7 +73,7 @@ void TRichEdit::configure()
     send(SCI_SETEOLMODE, SC_EOL_CRLF);
     send(SCI_SETPASTECONVERTENDINGS, 1);
     send(SCI_SETLEXER, SCLEX_CONTAINER);
-    send(SCI_SETMODEVENTMASK, SC_MOD_INSERTTEXT);
+    send(SCI_SETMODEVENTMASK, SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT);
     for (int margin = 0; margin < 5; ++margin)
         send(SCI_SETMARGINWIDTHN, margin, 0);
     send(SCI_SETMARGINLEFT, 0, 2);
@@ -173,17 +176,27 @@ void TRichEdit::SetText(const AnsiString& text)
     // Laying out a large text as it arrives is slow; wrapping it afterwards happens
     // in the background.
     send(SCI_SETWRAPMODE, SC_WRAP_NONE);
+    // Replacing everything starts a new history, as in the Windows rich edit control;
+    // an undo record of the old and the new text would also triple the memory of a
+    // large text.
+    send(SCI_EMPTYUNDOBUFFER);
+    send(SCI_SETUNDOCOLLECTION, 0);
     send(SCI_CLEARALL);
     SendScintilla(SCI_ADDTEXT, converted.size(), converted.data());
+    send(SCI_SETUNDOCOLLECTION, 1);
     send(SCI_SETWRAPMODE, SC_WRAP_WORD);
     send(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
     replacingText_ = false;
+    allStylesDefault_ = true;
     setSelection({ 0, 0 }, false);
 }
 
 int TRichEdit::TextLength() const
 {
-    return send(SCI_GETLENGTH);
+    // Asked for twice per coloured word; every change of the text forgets it.
+    if (!textLength_)
+        textLength_ = send(SCI_GETLENGTH);
+    return *textLength_;
 }
 
 TRichEdit::Selection TRichEdit::selection() const
@@ -287,24 +300,78 @@ void TRichEdit::flushStyles() const
 {
     if (pendingRuns_.empty())
         return;
+    std::vector<StyledSpan> spans = pendingSpans();
+    std::size_t buffered = 0;
+    for (StyledSpan& span : spans) {
+        if (span.runs > 1) {
+            span.buffered = buffered;
+            buffered += span.end - span.start;
+        }
+    }
+    // The colours between the runs of a span must survive its one write.
+    std::vector<unsigned char> styles(buffered);
+    for (const StyledSpan& span : spans) {
+        if (span.runs > 1)
+            readStyles(span.start, span.end, styles.data() + span.buffered);
+    }
+    for (const StyleRun& run : pendingRuns_) {
+        const StyledSpan& span = spans.size() == 1 ? spans.front() : spanHolding(spans, run.start);
+        if (span.runs > 1)
+            std::memset(styles.data() + span.buffered + (run.start - span.start), run.style, run.length);
+        if (run.style != 0)
+            allStylesDefault_ = false;
+    }
+    pendingRuns_.clear();
+    for (const StyledSpan& span : spans) {
+        send(SCI_STARTSTYLING, span.start);
+        if (span.runs > 1)
+            SendScintilla(SCI_SETSTYLINGEX, span.end - span.start,
+                reinterpret_cast<const char*>(styles.data() + span.buffered));
+        else
+            send(SCI_SETSTYLING, span.end - span.start, span.style);
+    }
+}
+
+std::vector<TRichEdit::StyledSpan> TRichEdit::pendingSpans() const
+{
     int start = pendingRuns_.front().start;
     int end = start;
     for (const StyleRun& run : pendingRuns_) {
         start = std::min(start, run.start);
         end = std::max(end, run.start + run.length);
     }
-    // One read and one write of the touched span, whatever the number of runs.
-    std::vector<unsigned char> styles = stylesIn(start, end);
-    for (const StyleRun& run : pendingRuns_)
-        std::memset(styles.data() + (run.start - start), run.style, run.length);
-    pendingRuns_.clear();
-    send(SCI_STARTSTYLING, start);
-    SendScintilla(SCI_SETSTYLINGEX, styles.size(), reinterpret_cast<const char*>(styles.data()));
+    // Too many runs for long gaps between them: no need to look for any.
+    if (static_cast<long long>(pendingRuns_.size()) * SpanSplittingGap >= end - start)
+        return { { start, end, pendingRuns_.size(), pendingRuns_.front().style, 0 } };
+    std::vector<StyleRun> byStart = pendingRuns_;
+    std::sort(byStart.begin(), byStart.end(),
+        [](const StyleRun& a, const StyleRun& b) { return a.start < b.start; });
+    std::vector<StyledSpan> spans;
+    for (const StyleRun& run : byStart) {
+        if (spans.empty() || run.start - spans.back().end >= SpanSplittingGap) {
+            spans.push_back({ run.start, run.start + run.length, 1, run.style, 0 });
+        } else {
+            spans.back().end = std::max(spans.back().end, run.start + run.length);
+            ++spans.back().runs;
+        }
+    }
+    return spans;
 }
 
-std::vector<unsigned char> TRichEdit::stylesIn(int start, int end) const
+const TRichEdit::StyledSpan& TRichEdit::spanHolding(const std::vector<StyledSpan>& spans, int position)
 {
-    std::vector<unsigned char> styles(end - start);
+    const auto after = std::upper_bound(
+        spans.begin(), spans.end(), position, [](int p, const StyledSpan& span) { return p < span.start; });
+    return *std::prev(after);
+}
+
+void TRichEdit::readStyles(int start, int end, unsigned char* styles) const
+{
+    // Nothing has been coloured since the text was set: no need to ask the box.
+    if (allStylesDefault_) {
+        std::memset(styles, 0, end - start);
+        return;
+    }
     std::vector<char> styledText;
     for (int chunkStart = start; chunkStart < end; chunkStart += StylesReadAtOnce) {
         const int chunkEnd = std::min(end, chunkStart + StylesReadAtOnce);
@@ -314,7 +381,6 @@ std::vector<unsigned char> TRichEdit::stylesIn(int start, int end) const
         for (int i = 0; i < chunkEnd - chunkStart; ++i)
             styles[chunkStart - start + i] = static_cast<unsigned char>(styledText[2 * i + 1]);
     }
-    return styles;
 }
 
 int TRichEdit::styleFor(TColor color)
@@ -346,7 +412,8 @@ TColor TRichEdit::ColorAt(int position) const
 std::vector<TColor> TRichEdit::Colors() const
 {
     flushStyles();
-    const std::vector<unsigned char> styles = stylesIn(0, TextLength());
+    std::vector<unsigned char> styles(TextLength());
+    readStyles(0, static_cast<int>(styles.size()), styles.data());
     std::vector<TColor> colors(styles.size());
     std::transform(
         styles.begin(), styles.end(), colors.begin(), [this](unsigned char s) { return colorOfStyle(s); });
@@ -389,6 +456,7 @@ void TRichEdit::forgetInsertionColorUnlessAt(int caret)
 void TRichEdit::onModified(
     int position, int modificationType, const char*, int length, int, int, int, int, int, int)
 {
+    textLength_.reset();
     if ((modificationType & SC_MOD_INSERTTEXT) && !replacingText_)
         styleInsertedText(position, length);
 }
@@ -412,6 +480,7 @@ void TRichEdit::styleInsertedText(int position, int length)
     insertionStyle_.reset();
     if (style == 0)
         return;
+    allStylesDefault_ = false;
     send(SCI_STARTSTYLING, position);
     send(SCI_SETSTYLING, length, style);
 }

@@ -101,6 +101,15 @@ private:
         int length;
         int style;
     };
+    // Pending runs written to the box at once; a span of one run takes its style.
+    struct StyledSpan
+    {
+        int start;
+        int end;
+        std::size_t runs;
+        int style;
+        std::size_t buffered;
+    };
 
     long send(unsigned int message, unsigned long wParam = 0, long lParam = 0) const;
     void configure();
@@ -111,7 +120,9 @@ private:
     void flush();
     void flushSelection();
     void flushStyles() const;
-    std::vector<unsigned char> stylesIn(int start, int end) const;
+    std::vector<StyledSpan> pendingSpans() const;
+    static const StyledSpan& spanHolding(const std::vector<StyledSpan>& spans, int position);
+    void readStyles(int start, int end, unsigned char* styles) const;
     int styleFor(TColor color);
     TColor colorOfStyle(int style) const;
     void forgetInsertionColorUnlessAt(int caret);
@@ -129,11 +140,14 @@ private:
     int tabOrder_ = -1;
 
     std::vector<TColor> styleColors_;
+    mutable std::optional<int> textLength_;
     int updateDepth_ = 0;
     std::optional<Selection> pendingSelection_;
     bool pendingScroll_ = false;
     // Colour changes not yet handed to Scintilla; reading a colour hands them over first.
     mutable std::vector<StyleRun> pendingRuns_;
+    // True while no character can hold a style but the default one.
+    mutable bool allStylesDefault_ = true;
     std::optional<int> insertionStyle_;
     int insertionPosition_ = 0;
     bool replacingText_ = false;

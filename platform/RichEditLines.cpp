@@ -2,6 +2,8 @@
 
 #include "RichEdit.h"
 
+#include <algorithm>
+
 long TRichEditLines::send(unsigned int message, unsigned long wParam, long lParam) const
 {
     return richEdit_->SendScintilla(message, wParam, lParam);
@@ -12,10 +14,8 @@ int TRichEditLines::Count() const
     const int documentLines = send(QsciScintillaBase::SCI_GETLINECOUNT);
     if (send(QsciScintillaBase::SCI_GETWRAPMODE) == QsciScintillaBase::SC_WRAP_NONE)
         return documentLines;
-    int count = 0;
-    for (int line = 0; line < documentLines; ++line)
-        count += send(QsciScintillaBase::SCI_WRAPCOUNT, line);
-    return count;
+    wrapThrough(documentLines - 1);
+    return send(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, documentLines);
 }
 
 AnsiString TRichEditLines::Strings(int index) const
@@ -63,14 +63,22 @@ std::optional<TRichEditLines::LaidOutLine> TRichEditLines::find(int index) const
     // so an index beyond their sum names no line and needs no layout.
     if (static_cast<long long>(index) >= static_cast<long long>(richEdit_->TextLength()) + documentLines)
         return std::nullopt;
-    int firstOfLine = 0;
-    for (int line = 0; line < documentLines; ++line) {
-        const int parts = send(QsciScintillaBase::SCI_WRAPCOUNT, line);
-        if (index < firstOfLine + parts)
-            return LaidOutLine { line, index - firstOfLine };
-        firstOfLine += parts;
-    }
-    return std::nullopt;
+    // The heights of lines the box has not wrapped yet (or not at its present width)
+    // are stale; if the line found is among them, wrap and look again.
+    wrapThrough(std::min<int>(send(QsciScintillaBase::SCI_DOCLINEFROMVISIBLE, index), documentLines - 1));
+    const int documentLine = send(QsciScintillaBase::SCI_DOCLINEFROMVISIBLE, index);
+    const int firstOfLine = send(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, documentLine);
+    const int firstAfterLine = send(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, documentLine + 1);
+    if (index >= firstAfterLine)
+        return std::nullopt;
+    return LaidOutLine { documentLine, index - firstOfLine };
+}
+
+void TRichEditLines::wrapThrough(int documentLine) const
+{
+    // The box wraps in the background, as time allows; making a line visible first
+    // wraps every line still waiting, at once, if this one is among them.
+    send(QsciScintillaBase::SCI_ENSUREVISIBLE, documentLine);
 }
 
 TRichEditLines::Range TRichEditLines::rangeOf(LaidOutLine line) const

@@ -106,6 +106,14 @@ void TestForm::keywordsAreColoured_data()
         << QByteArray("\xe4\xb8\x80one\xe4\xba\x8ctwo\xc3\xa9three") // 一one二two éthree
         << QByteArray() << QByteArray("...rrr...bbb..ggggg");
     QTest::newRow("empty text") << QByteArray() << QByteArray() << QByteArray();
+    // Far apart, the keywords reach the box one stretch at a time.
+    const QByteArray gap(200, 'x');
+    const QByteArray farApart = "one" + gap + "twone" + gap + "three";
+    const QByteArray farApartColoured
+        = "rrr" + QByteArray(200, '.') + "bbbrr" + QByteArray(200, '.') + "ggggg";
+    QTest::newRow("far apart") << farApart << QByteArray() << farApartColoured;
+    QTest::newRow("far apart, earlier fuchsia kept")
+        << farApart << QByteArray(farApart.size(), 'f') << QByteArray(farApartColoured).replace('.', 'f');
 }
 
 void TestForm::keywordsAreColoured()

@@ -35,6 +35,7 @@ private slots:
     void positionsCountBytesOfNonAsciiText();
     void lineBreaksAreCrLf();
     void linesAreTheLaidOutLines();
+    void linesBelowTheViewAreFoundBeforeTheBoxHasWrappedThem();
     void tabMovesTheFocus();
     void selectionIsHiddenWithoutTheFocus();
 
@@ -225,6 +226,39 @@ void TestRichEdit::linesAreTheLaidOutLines()
     QCOMPARE(joined, wide);
     QCOMPARE(bytes(lines->Strings(count - 1)), QByteArray("end"));
     QCOMPARE(lines->LineStart(count - 1), wide.size() + 2);
+}
+
+void TestRichEdit::linesBelowTheViewAreFoundBeforeTheBoxHasWrappedThem()
+{
+    // Far more lines than the box shows, each wrapping: the box wraps those out of view
+    // in the background, after the text is set and again after the box narrows.
+    QByteArray text;
+    for (int line = 0; line < 300; ++line)
+        text += "line " + QByteArray::number(line) + " is wider than the box, so it wraps\r\n";
+    box->SetText(text.toStdString());
+    TRichEditLines* lines = box->Lines();
+    for (const int width : { 185, 120 }) {
+        box->resize(width, box->height());
+        const int far = 550;
+        const int farStart = lines->LineStart(far);
+        const QByteArray farText = bytes(lines->Strings(far));
+        // Walking every laid-out line gives the text back, piece by piece.
+        int position = 0;
+        const int count = lines->Count();
+        QVERIFY(count > far);
+        for (int i = 0; i < count; ++i) {
+            QCOMPARE(lines->LineStart(i), position);
+            const QByteArray line = bytes(lines->Strings(i));
+            QVERIFY(!line.isEmpty() || i == count - 1);
+            QCOMPARE(text.mid(position, line.size()), line);
+            if (i == far)
+                QCOMPARE(QPair(farStart, farText), QPair(position, line));
+            position += line.size();
+            if (text.mid(position, 2) == "\r\n")
+                position += 2;
+        }
+        QCOMPARE(position, text.size());
+    }
 }
 
 void TestRichEdit::tabMovesTheFocus()

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Texts as a user might paste them into the box: CR LF lines of mixed length, some
+// far wider than the box so that they wrap, and some non-ASCII words.
+enum class KeywordDensity {
+    // Several keywords on every line, some overlapping ("twone") or inside words ("someone").
+    Dense,
+    // About one keyword per hundred lines.
+    Sparse,
+};
+
+std::string_view DensityName(KeywordDensity density);
+
+// A text of exactly size bytes, the same for the same arguments, ending in a line break
+// where the size allows.
+std::string MakeBenchText(std::size_t size, KeywordDensity density);

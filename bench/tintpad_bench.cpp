@@ -1,0 +1,284 @@
+// The two commands on large texts, beside the bare scan that no box can beat and the
+// colouring as first designed. Each size runs best in a process of its own, so that
+// the peak resident memory it reports belongs to that size (./bench/run does so).
+
+#include "BenchForm.h"
+#include "BenchTexts.h"
+#include "KeywordScans.h"
+#include "RichEdit.h"
+#include "RichEditLines.h"
+
+#include <benchmark/benchmark.h>
+#include <climits>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t KB = 1000;
+constexpr std::size_t MB = 1000 * KB;
+constexpr std::size_t Sizes[] = { 10 * KB, 100 * KB, 1 * MB, 10 * MB };
+// The colouring as first designed is quadratic: beyond this it would run for hours.
+constexpr std::size_t LargestQuadraticSize = 100 * KB;
+constexpr KeywordDensity Densities[] = { KeywordDensity::Dense, KeywordDensity::Sparse };
+
+BenchForm* Bench = nullptr;
+long long ResidentAtStart = 0;
+
+// One text at a time, so that the memory figures hold only the text being measured.
+const std::string& benchText(std::size_t size, KeywordDensity density)
+{
+    static std::string text;
+    static std::size_t textSize = 0;
+    static KeywordDensity textDensity = KeywordDensity::Dense;
+    if (text.empty() || textSize != size || textDensity != density) {
+        text.clear();
+        text.shrink_to_fit();
+        text = MakeBenchText(size, density);
+        textSize = size;
+        textDensity = density;
+    }
+    return text;
+}
+
+int iterationsFor(std::size_t size)
+{
+    if (size >= 10 * MB)
+        return 3;
+    if (size >= 1 * MB)
+        return 5;
+    if (size >= 100 * KB)
+        return 10;
+    return 30;
+}
+
+void reportMemory(benchmark::State& state, std::size_t size)
+{
+    state.counters["bytes"] = static_cast<double>(size);
+    state.counters["peak_rss"] = static_cast<double>(PeakResidentBytes());
+    state.counters["rss_at_start"] = static_cast<double>(ResidentAtStart);
+}
+
+// The box with the text just pasted: shown, but still wrapping in the background.
+void pasteFresh(const std::string& text)
+{
+    Bench->paste(text);
+    Bench->waitUntilReadyToPaint();
+}
+
+// The box with the text pasted a while ago: everything wrapped.
+void pasteAndSettle(const std::string& text)
+{
+    pasteFresh(text);
+    Bench->waitUntilIdle();
+}
+
+// Position by position, so that checking adds little to the peak memory measured.
+void checkColours(benchmark::State& state, const std::string& text)
+{
+    std::vector<KeywordColour> expected(text.size(), KeywordColour::None);
+    ScanKeywords(text, expected);
+    constexpr TColor byCode[] = { clWindowText, clRed, clBlue, clGreen };
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (Bench->box()->ColorAt(static_cast<int>(i)) != byCode[static_cast<int>(expected[i])]) {
+            state.SkipWithError("the box's colours differ from the bare scan's");
+            return;
+        }
+    }
+}
+
+void benchPaste(benchmark::State& state, std::size_t size, KeywordDensity density)
+{
+    const std::string& text = benchText(size, density);
+    for (auto _ : state) {
+        state.PauseTiming();
+        pasteAndSettle("");
+        state.ResumeTiming();
+        Bench->paste(text);
+        Bench->waitUntilReadyToPaint();
+    }
+    reportMemory(state, size);
+}
+
+void benchWrapInBackground(benchmark::State& state, std::size_t size, KeywordDensity density)
+{
+    const std::string& text = benchText(size, density);
+    for (auto _ : state) {
+        state.PauseTiming();
+        pasteFresh(text);
+        state.ResumeTiming();
+        Bench->waitUntilIdle();
+    }
+    reportMemory(state, size);
+}
+
+void benchButton1(benchmark::State& state, std::size_t size, KeywordDensity density)
+{
+    const std::string& text = benchText(size, density);
+    for (auto _ : state) {
+        state.PauseTiming();
+        pasteFresh(text);
+        state.ResumeTiming();
+        Bench->clickButton1();
+        Bench->waitUntilReadyToPaint();
+    }
+    reportMemory(state, size);
+    checkColours(state, text);
+}
+
+// Every keyword already coloured: the colours around them must be read back.
+void benchButton1Again(benchmark::State& state, std::size_t size, KeywordDensity density)
+{
+    const std::string& text = benchText(size, density);
+    for (auto _ : state) {
+        state.PauseTiming();
+        pasteFresh(text);
+        Bench->clickButton1();
+        Bench->waitUntilReadyToPaint();
+        state.ResumeTiming();
+        Bench->clickButton1();
+        Bench->waitUntilReadyToPaint();
+    }
+    reportMemory(state, size);
+    checkColours(state, text);
+}
+
+void benchBareScan(benchmark::State& state, std::size_t size, KeywordDensity density)
+{
+    const std::string& text = benchText(size, density);
+    std::vector<KeywordColour> colours(text.size(), KeywordColour::None);
+    std::size_t matches = 0;
+    for (auto _ : state) {
+        matches = ScanKeywords(text, colours);
+        benchmark::DoNotOptimize(colours.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["matches"] = static_cast<double>(matches);
+    reportMemory(state, size);
+}
+
+void benchFetchPerPosition(benchmark::State& state, std::size_t size, KeywordDensity density)
+{
+    const std::string& text = benchText(size, density);
+    for (auto _ : state) {
+        state.PauseTiming();
+        pasteFresh(text);
+        state.ResumeTiming();
+        ColourKeywordsFetchingPerPosition(Bench->box());
+        Bench->waitUntilReadyToPaint();
+    }
+    reportMemory(state, size);
+    checkColours(state, text);
+}
+
+enum class LineChoice {
+    Last,
+    Middle,
+    BeyondAnyText,
+};
+
+int lineNumberFor(LineChoice choice, const std::string& text)
+{
+    if (choice == LineChoice::BeyondAnyText)
+        return INT_MAX;
+    pasteAndSettle(text);
+    const int lines = Bench->box()->Lines()->Count();
+    return choice == LineChoice::Last ? lines - 1 : lines / 2;
+}
+
+void benchButton2(
+    benchmark::State& state, std::size_t size, KeywordDensity density, LineChoice choice, bool settled)
+{
+    const std::string& text = benchText(size, density);
+    const int lineNumber = lineNumberFor(choice, text);
+    const int errorsBefore = Bench->errorsShown();
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (settled)
+            pasteAndSettle(text);
+        else
+            pasteFresh(text);
+        Bench->typeLineNumber(lineNumber);
+        state.ResumeTiming();
+        Bench->clickButton2();
+    }
+    state.counters["line"] = lineNumber;
+    reportMemory(state, size);
+    if (Bench->errorsShown() != errorsBefore)
+        state.SkipWithError("the select button showed an error");
+}
+
+using BenchCase = std::function<void(benchmark::State&)>;
+
+void add(const std::string& name, std::optional<int> iterations, BenchCase run)
+{
+    auto* bench = benchmark::RegisterBenchmark(name.c_str(), std::move(run));
+    bench->Unit(benchmark::kMillisecond)->UseRealTime();
+    if (iterations)
+        bench->Iterations(*iterations);
+}
+
+void registerSize(std::size_t size)
+{
+    const int iterations = iterationsFor(size);
+    for (const KeywordDensity density : Densities) {
+        const std::string suffix = "/" + std::string(DensityName(density)) + "/" + std::to_string(size);
+        const auto with = [&](auto function, auto... extra) {
+            return [=](benchmark::State& state) {
+                function(state, size, density, extra...);
+            };
+        };
+        add("paste" + suffix, iterations, with(benchPaste));
+        add("wrap" + suffix, iterations, with(benchWrapInBackground));
+        add("button1" + suffix, iterations, with(benchButton1));
+        add("button1_again" + suffix, iterations, with(benchButton1Again));
+        add("scan" + suffix, std::nullopt, with(benchBareScan));
+        if (size <= LargestQuadraticSize)
+            add("design" + suffix, size < LargestQuadraticSize ? 3 : 1, with(benchFetchPerPosition));
+        add("button2_last" + suffix, iterations, with(benchButton2, LineChoice::Last, false));
+        add("button2_middle" + suffix, iterations, with(benchButton2, LineChoice::Middle, false));
+        add("button2_max" + suffix, iterations, with(benchButton2, LineChoice::BeyondAnyText, false));
+        add("button2_last_settled" + suffix, iterations, with(benchButton2, LineChoice::Last, true));
+    }
+}
+
+// --tintpad_size=BYTES keeps one of the sizes; without it every size runs.
+std::optional<std::size_t> takeSizeArgument(int& argc, char** argv)
+{
+    constexpr std::string_view flag = "--tintpad_size=";
+    std::optional<std::size_t> size;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument(argv[i]);
+        if (argument.starts_with(flag))
+            size = std::stoull(std::string(argument.substr(flag.size())));
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+    return size;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchmark::Initialize(&argc, argv);
+    const std::optional<std::size_t> onlySize = takeSizeArgument(argc, argv);
+    BenchForm form(argc, argv);
+    Bench = &form;
+    ResidentAtStart = ResidentBytes();
+    for (const std::size_t size : Sizes) {
+        if (!onlySize || *onlySize == size)
+            registerSize(size);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Bench = nullptr;
+    return 0;
+}
