@@ -66,7 +66,7 @@ void TApplication::SetErrorPresenter(ErrorPresenter presenter) { errorPresenter_
 
 void TApplication::showErrorBox(const QString& caption, const QString& text)
 {
-    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, mainForm_.get());
+    QMessageBox box(QMessageBox::Critical, caption, ErrorBox::ShownText(text), QMessageBox::Ok, mainForm_.get());
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }

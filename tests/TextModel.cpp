@@ -119,7 +119,7 @@ void TextModel::selectLine(int lineNumber, const std::vector<int>& lineStarts)
         std::size_t end = static_cast<std::size_t>(lineNumber) + 1 < lineStarts.size()
             ? lineStarts[lineNumber + 1]
             : text_.size();
-        end = std::min(end, text_.find("\r\n", start));
+        end = std::min(end, text_.find_first_of("\r\n", start));
         lineLength = static_cast<int>(end) - start;
     }
     selectRange(start, lineLength);

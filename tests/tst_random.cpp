@@ -309,7 +309,10 @@ QString RandomSession::step()
         { 15, &RandomSession::clickSelectLine },
     };
     if (model_.length() > TextLengthToShrinkAt) {
-        select(0, model_.length() / 2);
+        int half = model_.length() / 2;
+        while (!model_.isCaretStop(half))
+            ++half;
+        select(0, half);
         box()->SetSelText("");
         model_.replaceSelection("");
     }
