@@ -2,6 +2,7 @@
 
 #include "Colors.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>

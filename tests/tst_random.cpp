@@ -15,7 +15,6 @@
 #include <QRandomGenerator>
 #include <QTest>
 #include <deque>
-#include <functional>
 
 namespace {
 
