@@ -65,7 +65,7 @@ void TApplication::SetErrorPresenter(ErrorPresenter presenter)
 
 void TApplication::showErrorBox(const QString& caption, const QString& text)
 {
-    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, MainForm());
+    QMessageBox box(QMessageBox::Critical, caption, ErrorBox::ShownText(text), QMessageBox::Ok, MainForm());
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPalette>
+#include <limits>
 
 namespace {
 // The box's frame and margins above and below its text line, in pixels.
@@ -12,6 +13,9 @@ constexpr int BorderAllowance = 8;
 TEdit::TEdit(QWidget* parent)
     : QLineEdit(parent)
 {
+    // Qt cuts a line edit's text at 32767 characters by default, silently dropping the
+    // rest of what is typed or pasted; the box takes any length, as the text box does.
+    setMaxLength(std::numeric_limits<int>::max());
 }
 
 AnsiString TEdit::Text() const

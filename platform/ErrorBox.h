@@ -16,4 +16,13 @@ AnsiString Text(const AnsiString& message);
 // lower case.
 QString TitleFromExecutable(const QString& executablePath);
 
+// The text as the message box can show it: a text of any size would make the box
+// take seconds to lay out and run off the screen, so a long one keeps its beginning
+// and end around an ellipsis, at most MaxShownLines lines, and long runs without a
+// space get invisible places to wrap. The exception keeps the whole message.
+QString ShownText(const QString& text);
+constexpr qsizetype MaxShownCharacters = 640;
+constexpr qsizetype MaxShownLines = 17;
+constexpr qsizetype MaxUnbrokenRun = 60;
+
 } // namespace ErrorBox

@@ -218,6 +218,8 @@ int TRichEdit::SelLength() const
     return std::abs(s.caret - s.anchor);
 }
 
+int TRichEdit::CaretPosition() const { return selection().caret; }
+
 void TRichEdit::SetSelStart(int position)
 {
     const int start = std::clamp(position, 0, TextLength());

@@ -51,6 +51,9 @@ public:
     // An empty selection at position; past the end means the end.
     void SetSelStart(int position);
     int SelLength() const;
+    // The end of the selection where the caret stands: its start when the user
+    // selected backwards, its end otherwise.
+    int CaretPosition() const;
     // Selects length positions from the selection's start, cut at the end of the
     // text, with the caret at the end, and scrolls the caret into view.
     void SetSelLength(int length);

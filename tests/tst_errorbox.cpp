@@ -11,6 +11,8 @@ private slots:
     void textEndsInFullStop();
     void titleComesFromTheExecutable_data();
     void titleComesFromTheExecutable();
+    void shownTextIsBounded_data();
+    void shownTextIsBounded();
 };
 
 void TestErrorBox::textEndsInFullStop_data()
@@ -59,6 +61,48 @@ void TestErrorBox::titleComesFromTheExecutable()
     QFETCH(QString, path);
     QFETCH(QString, title);
     QCOMPARE(ErrorBox::TitleFromExecutable(path), title);
+}
+
+void TestErrorBox::shownTextIsBounded_data()
+{
+    QTest::addColumn<QString>("text");
+    const QString reason = QStringLiteral("' is not a valid integer value.");
+
+    QTest::newRow("short") << "'abc" + reason;
+    QTest::newRow("just fits") << QString(ErrorBox::MaxShownCharacters, QLatin1Char('a'));
+    QTest::newRow("a megabyte without a space") << "'" + QString(1 << 20, QLatin1Char('1')) + reason;
+    QTest::newRow("many lines") << QString("line\n").repeated(10000) + "end";
+    QTest::newRow("long words") << QString("word ").repeated(20) + QString(200, QLatin1Char('x')) + " end";
+    QTest::newRow("characters of two units") << QString::fromUtf8("\xf0\x9f\x98\x80").repeated(1000);
+}
+
+// Shown whole when short; otherwise bounded in size and lines, keeping its start and
+// end, and never wider than a run that the box can wrap.
+void TestErrorBox::shownTextIsBounded()
+{
+    QFETCH(QString, text);
+    const QString shown = ErrorBox::ShownText(text);
+    QString withoutBreaks = shown;
+    withoutBreaks.remove(QChar(0x200B));
+
+    QVERIFY(shown.size()
+        <= ErrorBox::MaxShownCharacters + ErrorBox::MaxShownCharacters / ErrorBox::MaxUnbrokenRun);
+    QVERIFY(shown.count(QLatin1Char('\n')) < ErrorBox::MaxShownLines);
+    if (text.size() <= ErrorBox::MaxShownCharacters
+        && text.count(QLatin1Char('\n')) < ErrorBox::MaxShownLines) {
+        QCOMPARE(withoutBreaks, text);
+    } else {
+        QVERIFY(withoutBreaks.startsWith(text.left(40)));
+        QVERIFY(withoutBreaks.endsWith(text.right(12)));
+        QVERIFY(withoutBreaks.contains(QChar(0x2026)));
+    }
+    qsizetype run = 0;
+    for (const QChar c : shown) {
+        run = c.isSpace() || c == QChar(0x200B) ? 0 : run + 1;
+        QVERIFY(run <= ErrorBox::MaxUnbrokenRun + 1);
+    }
+    // A character of two UTF-16 units split in two would show as a replacement character.
+    QVERIFY(!shown.toUtf8().contains("\xef\xbf\xbd"));
 }
 
 QTEST_APPLESS_MAIN(TestErrorBox)

@@ -1,0 +1,245 @@
+// Input far outside the everyday: each case must give its defined result, lose none
+// of the text and leave the program working.
+
+#include "FormFixture.h"
+#include "RichEditLines.h"
+#include "TextModel.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const std::string InitialText = "one\r\ntwo\r\nthree\r\nfour\r\nfive\r\n";
+constexpr int Megabyte = 1 << 20;
+
+QString conversionError(const QString& lineNumber)
+{
+    return Application->Title() + "|'" + lineNumber + "' is not a valid integer value.";
+}
+
+std::string repeatedTo(std::string_view piece, std::size_t size)
+{
+    std::string text;
+    text.reserve(size + piece.size());
+    while (text.size() < size)
+        text += piece;
+    return text;
+}
+
+} // namespace
+
+class TestBadInput : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { fixture = std::make_unique<FormFixture>(); }
+    void cleanup() { fixture.reset(); }
+
+    void megabyteLineNumberShowsAUsableErrorBox();
+    void nulBytesInTheBoxAreKept();
+    void nulBytesInTheLineNumberAreNoInteger_data();
+    void nulBytesInTheLineNumberAreNoInteger();
+    void tenMegabytePasteIsKeptWhole();
+    void megabyteLinesWithoutBreaks_data();
+    void megabyteLinesWithoutBreaks();
+    void tenThousandClicksInARow_data();
+    void tenThousandClicksInARow();
+
+private:
+    TRichEdit* box() const { return fixture->box(); }
+    TEdit* edit() const { return fixture->form()->Edit1; }
+    void click(TButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    void clickSelectLine(const QString& lineNumber)
+    {
+        edit()->setText(lineNumber);
+        click(fixture->form()->Button2);
+    }
+    // What text typed at the caret would look like, without typing it.
+    TColor typingColor() const { return box()->SelAttributes()->Color(); }
+    std::unique_ptr<FormFixture> fixture;
+};
+
+void TestBadInput::megabyteLineNumberShowsAUsableErrorBox()
+{
+    const QString lineNumber(Megabyte, QLatin1Char('7'));
+    clickSelectLine(lineNumber);
+    // The error carries the whole text, and the box is left as it was.
+    QCOMPARE(fixture->errors, QStringList { conversionError(lineNumber) });
+    QCOMPARE(box()->Text(), InitialText);
+    QCOMPARE(box()->Colors(), std::vector<TColor>(InitialText.size(), clWindowText));
+
+    // The real message box: it opens, fits the screen, says what is wrong and closes with OK.
+    Application->SetErrorPresenter({});
+    QString shown;
+    QRect boxGeometry;
+    QRect screen;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto* messageBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!messageBox || !messageBox->isVisible())
+            return;
+        answer.stop();
+        shown = messageBox->text();
+        boxGeometry = messageBox->frameGeometry();
+        screen = messageBox->screen()->availableGeometry();
+        QTest::mouseClick(messageBox->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    answer.start(10);
+    click(fixture->form()->Button2);
+    QVERIFY2(!answer.isActive(), "the error box never showed");
+    shown.remove(QChar(0x200B));
+    QVERIFY(shown.size() < 1000);
+    QVERIFY(shown.startsWith("'777"));
+    QVERIFY(shown.endsWith("777' is not a valid integer value."));
+    QVERIFY(screen.contains(boxGeometry));
+
+    // The program carries on.
+    clickSelectLine("1");
+    QCOMPARE(box()->SelText(), std::string("two"));
+}
+
+void TestBadInput::nulBytesInTheBoxAreKept()
+{
+    const std::string text("on\0e one\r\nt\0wo\r\n\0\r\nthree\0", 26);
+    box()->SetText(text);
+    click(fixture->form()->Button1);
+    TextModel model(text);
+    model.colourKeywords();
+    QCOMPARE(box()->Text(), text);
+    QCOMPARE(box()->Colors(), model.colors());
+
+    clickSelectLine("1");
+    QCOMPARE(box()->SelStart(), 10);
+    QCOMPARE(box()->SelText(), std::string("t\0wo", 4));
+    QCOMPARE(box()->ColorAt(11), clFuchsia);
+
+    // A NUL typed in the middle of a keyword is kept and breaks the keyword.
+    box()->SetSelStart(21);
+    box()->SetSelText(std::string(1, '\0'));
+    QCOMPARE(box()->Text().substr(19, 8), std::string("th\0ree\0", 8));
+    QCOMPARE(box()->TextLength(), 27);
+}
+
+void TestBadInput::nulBytesInTheLineNumberAreNoInteger_data()
+{
+    QTest::addColumn<QString>("lineNumber");
+    QTest::newRow("after digits") << QString("4") + QChar(0);
+    QTest::newRow("before digits") << QChar(0) + QString("4");
+    QTest::newRow("alone") << QString(QChar(0));
+    QTest::newRow("after a hex prefix") << QString("$") + QChar(0);
+}
+
+void TestBadInput::nulBytesInTheLineNumberAreNoInteger()
+{
+    QFETCH(QString, lineNumber);
+    clickSelectLine(lineNumber);
+    QCOMPARE(edit()->text(), lineNumber);
+    QCOMPARE(fixture->errors, QStringList { conversionError(lineNumber) });
+    QCOMPARE(box()->Text(), InitialText);
+    QCOMPARE(box()->Colors(), std::vector<TColor>(InitialText.size(), clWindowText));
+}
+
+void TestBadInput::tenMegabytePasteIsKeptWhole()
+{
+    const std::string pasted = repeatedTo("one two three four five\n", 10 * Megabyte);
+    QApplication::clipboard()->setText(QString::fromStdString(pasted));
+    box()->SetSelStart(box()->TextLength());
+    QTest::keyClick(box(), Qt::Key_V, Qt::ControlModifier);
+
+    TextModel model(InitialText);
+    model.select(model.length(), model.length());
+    model.replaceSelection(pasted);
+    QCOMPARE(box()->TextLength(), model.length());
+    QVERIFY(box()->Text() == model.text());
+    QCOMPARE(box()->CaretPosition(), model.caret());
+
+    click(fixture->form()->Button1);
+    model.colourKeywords();
+    QVERIFY(box()->Colors() == model.colors());
+    QCOMPARE(box()->CaretPosition(), 0);
+
+    clickSelectLine("100000");
+    QCOMPARE(box()->SelText(), box()->Lines()->Strings(100000));
+    QVERIFY(!box()->SelText().empty());
+    QCOMPARE(box()->ColorAt(box()->SelStart()), clFuchsia);
+    QCOMPARE(box()->TextLength(), model.length());
+    QVERIFY(fixture->errors.isEmpty());
+}
+
+void TestBadInput::megabyteLinesWithoutBreaks_data()
+{
+    QTest::addColumn<QString>("lineNumber");
+    QTest::newRow("first") << "0";
+    QTest::newRow("inside the second long line") << "40000";
+    QTest::newRow("smallest integer") << "-2147483648";
+    QTest::newRow("largest integer") << "2147483647";
+}
+
+void TestBadInput::megabyteLinesWithoutBreaks()
+{
+    QFETCH(QString, lineNumber);
+    const std::string text
+        = std::string(Megabyte, 'x') + "\r\n" + repeatedTo("onetwothree", Megabyte) + "\r\nend";
+    box()->SetText(text);
+    click(fixture->form()->Button1);
+    TextModel model(text);
+    model.colourKeywords();
+    QVERIFY(box()->Colors() == model.colors());
+
+    clickSelectLine(lineNumber);
+    const int n = lineNumber.toInt();
+    QCOMPARE(box()->SelStart(), n < 0 ? 0 : box()->Lines()->LineStart(n));
+    QCOMPARE(box()->SelText(), box()->Lines()->Strings(n));
+    if (box()->SelLength() > 0) {
+        model.selectRange(box()->SelStart(), box()->SelLength());
+        model.setSelectionColor(clFuchsia);
+    } else {
+        QCOMPARE(typingColor(), clFuchsia);
+    }
+    QVERIFY(box()->Text() == text);
+    QVERIFY(box()->Colors() == model.colors());
+    QVERIFY(fixture->errors.isEmpty());
+}
+
+void TestBadInput::tenThousandClicksInARow_data()
+{
+    QTest::addColumn<bool>("selectLine");
+    QTest::addColumn<QString>("lineNumber");
+    QTest::addColumn<int>("errorBoxes");
+    QTest::newRow("前三個") << false << "4" << 0;
+    QTest::newRow("選擇") << true << "4" << 0;
+    QTest::newRow("選擇 with no integer") << true << "abc" << 10000;
+}
+
+// Repeating a command changes nothing after its first time, and nothing piles up.
+void TestBadInput::tenThousandClicksInARow()
+{
+    QFETCH(bool, selectLine);
+    QFETCH(QString, lineNumber);
+    QFETCH(int, errorBoxes);
+    TButton* button = selectLine ? fixture->form()->Button2 : fixture->form()->Button1;
+    edit()->setText(lineNumber);
+    click(button);
+    const std::vector<TColor> colorsAfterOne = box()->Colors();
+    const int selStart = box()->SelStart();
+    const int selLength = box()->SelLength();
+
+    for (int i = 1; i < 10000; ++i)
+        click(button);
+
+    QCOMPARE(box()->Text(), InitialText);
+    QVERIFY(box()->Colors() == colorsAfterOne);
+    QCOMPARE(box()->SelStart(), selStart);
+    QCOMPARE(box()->SelLength(), selLength);
+    QCOMPARE(fixture->errors.size(), errorBoxes);
+}
+
+QTEST_MAIN(TestBadInput)
+#include "tst_badinput.moc"
