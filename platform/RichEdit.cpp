@@ -78,6 +78,7 @@ void TRichEdit::configure()
         send(SCI_SETMARGINWIDTHN, margin, 0);
     send(SCI_SETMARGINLEFT, 0, 2);
     send(SCI_SETHSCROLLBAR, 0);
+    send(SCI_SETVSCROLLBAR, 0);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     send(SCI_SETWRAPMODE, SC_WRAP_WORD);
@@ -332,6 +333,16 @@ void TRichEdit::flushStyles() const
         else
             send(SCI_SETSTYLING, span.end - span.start, span.style);
     }
+    rewrap();
+}
+
+void TRichEdit::rewrap() const
+{
+    // Scintilla measures text one run of a style at a time, so a new colour boundary
+    // can move where a line wraps by a pixel or two; it rewraps by itself only after
+    // the text changes. Restating a style's colour marks every line to be rewrapped,
+    // in the background, as a paint or a line lookup needs it.
+    SendScintilla(SCI_STYLESETFORE, 0, ColorToQColor(styleColors_.front()));
 }
 
 std::vector<TRichEdit::StyledSpan> TRichEdit::pendingSpans() const

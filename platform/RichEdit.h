@@ -123,6 +123,7 @@ private:
     void flush();
     void flushSelection();
     void flushStyles() const;
+    void rewrap() const;
     std::vector<StyledSpan> pendingSpans() const;
     static const StyledSpan& spanHolding(const std::vector<StyledSpan>& spans, int position);
     void readStyles(int start, int end, unsigned char* styles) const;
