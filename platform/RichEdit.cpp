@@ -380,6 +380,8 @@ const TRichEdit::StyledSpan& TRichEdit::spanHolding(const std::vector<StyledSpan
 
 void TRichEdit::readStyles(int start, int end, unsigned char* styles) const
 {
+    if (start >= end)
+        return;
     // Nothing has been coloured since the text was set: no need to ask the box.
     if (allStylesDefault_) {
         std::memset(styles, 0, end - start);
