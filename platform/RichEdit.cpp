@@ -136,7 +136,6 @@ void TRichEdit::SetLineList(const QStringList& lines)
     for (const QString& line : lines)
         text += line.toStdString() + "\r\n";
     SetText(text);
-    send(SCI_EMPTYUNDOBUFFER);
 }
 
 LRESULT TRichEdit::Perform(UINT message, WPARAM wParam, LPARAM lParam)
