@@ -335,6 +335,21 @@ void TRichEdit::flushStyles() const
     rewrap();
 }
 
+void TRichEdit::WrapThrough(int documentLine) const
+{
+    // Scintilla keeps the lines still to be wrapped as a range of line numbers and does
+    // not move it when lines are inserted or deleted before it, so after such an edit a
+    // line can keep a stale number of wrapped parts. Rewrapping everything is the only
+    // repair it offers.
+    if (lineCountChanged_) {
+        rewrap();
+        lineCountChanged_ = false;
+    }
+    // Making a line visible first wraps every line still waiting, at once, if this
+    // one is among them.
+    send(SCI_ENSUREVISIBLE, documentLine);
+}
+
 void TRichEdit::rewrap() const
 {
     // Scintilla measures text one run of a style at a time, so a new colour boundary
@@ -468,9 +483,11 @@ void TRichEdit::forgetInsertionColorUnlessAt(int caret)
 }
 
 void TRichEdit::onModified(
-    int position, int modificationType, const char*, int length, int, int, int, int, int, int)
+    int position, int modificationType, const char*, int length, int linesAdded, int, int, int, int, int)
 {
     textLength_.reset();
+    if (linesAdded != 0)
+        lineCountChanged_ = true;
     if ((modificationType & SC_MOD_INSERTTEXT) && !replacingText_)
         styleInsertedText(position, length);
 }

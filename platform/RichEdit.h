@@ -72,6 +72,10 @@ public:
     void BeginUpdate();
     void EndUpdate();
 
+    // Brings the box's map of wrapped lines up to date through documentLine. The box
+    // wraps in the background as time allows; the map is only exact once it has.
+    void WrapThrough(int documentLine) const;
+
     QString FontName() const { return fontName_; }
     void SetFontName(const QString& name);
     int FontHeight() const { return fontHeight_; }
@@ -145,6 +149,8 @@ private:
 
     std::vector<TColor> styleColors_;
     mutable std::optional<int> textLength_;
+    // Lines came or went since the map of wrapped lines was last rebuilt.
+    mutable bool lineCountChanged_ = false;
     int updateDepth_ = 0;
     std::optional<Selection> pendingSelection_;
     bool pendingScroll_ = false;

@@ -76,9 +76,7 @@ std::optional<TRichEditLines::LaidOutLine> TRichEditLines::find(int index) const
 
 void TRichEditLines::wrapThrough(int documentLine) const
 {
-    // The box wraps in the background, as time allows; making a line visible first
-    // wraps every line still waiting, at once, if this one is among them.
-    send(QsciScintillaBase::SCI_ENSUREVISIBLE, documentLine);
+    richEdit_->WrapThrough(documentLine);
 }
 
 TRichEditLines::Range TRichEditLines::rangeOf(LaidOutLine line) const
