@@ -374,7 +374,9 @@ void TestRandom::userSessionsAgreeWithTheModel_data()
         return;
     }
     // Fixed seeds keep the usual run repeatable; one fresh seed a run explores further.
-    for (const quint32 seed : { 1u, 2u, 3u, 4u, 5u, 6u })
+    // 142 and 155 once found lines left with a stale number of wrapped parts after
+    // lines were inserted ahead of the box's background wrapping.
+    for (const quint32 seed : { 1u, 2u, 3u, 4u, 5u, 6u, 142u, 155u })
         QTest::addRow("seed %u", seed) << seed;
     const quint32 fresh = QRandomGenerator::global()->generate();
     QTest::addRow("seed %u", fresh) << fresh;
