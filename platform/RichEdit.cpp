@@ -23,6 +23,9 @@ constexpr qsizetype LargePaste = 1 << 20;
 // Each write to the box costs as much as some dozens of characters, so runs closer than
 // this are written as one span, with the colours between them read back first.
 constexpr int SpanSplittingGap = 64;
+// Checking a line's wrapping lays it out; past this many lines a background rewrap
+// of everything costs the user less.
+constexpr int LinesCheckedAfterColouring = 16;
 
 // Lone CRs and LFs become CR LF, the only line break the box holds.
 AnsiString withCrLfLineBreaks(std::string_view text)
@@ -332,6 +335,26 @@ void TRichEdit::flushStyles() const
         else
             send(SCI_SETSTYLING, span.end - span.start, span.style);
     }
+    rewrapAfterColouring(spans.front().start, spans.back().end);
+}
+
+void TRichEdit::rewrapAfterColouring(int start, int end) const
+{
+    // Scintilla measures text one run of a style at a time, so a new colour boundary
+    // can move where a line wraps by a pixel or two; it rewraps by itself only after
+    // the text changes. A few coloured lines are checked here; many are left to a
+    // rewrap of everything in the background.
+    const int firstLine = send(SCI_LINEFROMPOSITION, start);
+    const int lastLine = send(SCI_LINEFROMPOSITION, end);
+    if (lastLine - firstLine < LinesCheckedAfterColouring) {
+        bool partsUnchanged = true;
+        for (int line = firstLine; line <= lastLine && partsUnchanged; ++line) {
+            const int partsShown = send(SCI_VISIBLEFROMDOCLINE, line + 1) - send(SCI_VISIBLEFROMDOCLINE, line);
+            partsUnchanged = send(SCI_WRAPCOUNT, line) == partsShown;
+        }
+        if (partsUnchanged)
+            return;
+    }
     rewrap();
 }
 
@@ -352,10 +375,8 @@ void TRichEdit::WrapThrough(int documentLine) const
 
 void TRichEdit::rewrap() const
 {
-    // Scintilla measures text one run of a style at a time, so a new colour boundary
-    // can move where a line wraps by a pixel or two; it rewraps by itself only after
-    // the text changes. Restating a style's colour marks every line to be rewrapped,
-    // in the background, as a paint or a line lookup needs it.
+    // Restating a style's colour marks every line to be rewrapped, in the background,
+    // as a paint or a line lookup needs it.
     SendScintilla(SCI_STYLESETFORE, 0, ColorToQColor(styleColors_.front()));
 }
 

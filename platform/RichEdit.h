@@ -127,6 +127,7 @@ private:
     void flush();
     void flushSelection();
     void flushStyles() const;
+    void rewrapAfterColouring(int start, int end) const;
     void rewrap() const;
     std::vector<StyledSpan> pendingSpans() const;
     static const StyledSpan& spanHolding(const std::vector<StyledSpan>& spans, int position);

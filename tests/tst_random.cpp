@@ -375,8 +375,9 @@ void TestRandom::userSessionsAgreeWithTheModel_data()
     }
     // Fixed seeds keep the usual run repeatable; one fresh seed a run explores further.
     // 142 and 155 once found lines left with a stale number of wrapped parts after
-    // lines were inserted ahead of the box's background wrapping.
-    for (const quint32 seed : { 1u, 2u, 3u, 4u, 5u, 6u, 142u, 155u })
+    // lines were inserted ahead of the box's background wrapping, 13 and 210 after
+    // colouring moved where lines wrap.
+    for (const quint32 seed : { 1u, 2u, 3u, 4u, 5u, 6u, 13u, 142u, 155u, 210u })
         QTest::addRow("seed %u", seed) << seed;
     const quint32 fresh = QRandomGenerator::global()->generate();
     QTest::addRow("seed %u", fresh) << fresh;
