@@ -76,7 +76,7 @@ void TRichEdit::configure()
     send(SCI_SETEOLMODE, SC_EOL_CRLF);
     send(SCI_SETPASTECONVERTENDINGS, 1);
     send(SCI_SETLEXER, SCLEX_CONTAINER);
-    send(SCI_SETMODEVENTMASK, SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT);
+    send(SCI_SETMODEVENTMASK, SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT | SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE);
     for (int margin = 0; margin < 5; ++margin)
         send(SCI_SETMARGINWIDTHN, margin, 0);
     send(SCI_SETMARGINLEFT, 0, 2);
@@ -360,14 +360,6 @@ void TRichEdit::rewrapAfterColouring(int start, int end) const
 
 void TRichEdit::WrapThrough(int documentLine) const
 {
-    // Scintilla keeps the lines still to be wrapped as a range of line numbers and does
-    // not move it when lines are inserted or deleted before it, so after such an edit a
-    // line can keep a stale number of wrapped parts. Rewrapping everything is the only
-    // repair it offers.
-    if (lineCountChanged_) {
-        rewrap();
-        lineCountChanged_ = false;
-    }
     // Making a line visible first wraps every line still waiting, at once, if this
     // one is among them.
     send(SCI_ENSUREVISIBLE, documentLine);
@@ -504,11 +496,16 @@ void TRichEdit::forgetInsertionColorUnlessAt(int caret)
 }
 
 void TRichEdit::onModified(
-    int position, int modificationType, const char*, int length, int linesAdded, int, int, int, int, int)
+    int position, int modificationType, const char*, int length, int, int, int, int, int, int)
 {
+    // Scintilla keeps the lines still to be wrapped as a range of line numbers and does
+    // not move it when lines are inserted or deleted before it, so a line waiting then
+    // would keep a stale number of wrapped parts. Nothing waits when the text changes.
+    if (modificationType & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)) {
+        WrapThrough(send(SCI_GETLINECOUNT) - 1);
+        return;
+    }
     textLength_.reset();
-    if (linesAdded != 0)
-        lineCountChanged_ = true;
     if ((modificationType & SC_MOD_INSERTTEXT) && !replacingText_)
         styleInsertedText(position, length);
 }

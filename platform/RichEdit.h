@@ -150,8 +150,6 @@ private:
 
     std::vector<TColor> styleColors_;
     mutable std::optional<int> textLength_;
-    // Lines came or went since the map of wrapped lines was last rebuilt.
-    mutable bool lineCountChanged_ = false;
     int updateDepth_ = 0;
     std::optional<Selection> pendingSelection_;
     bool pendingScroll_ = false;
