@@ -14,7 +14,7 @@ int TRichEditLines::Count() const
     const int documentLines = send(QsciScintillaBase::SCI_GETLINECOUNT);
     if (send(QsciScintillaBase::SCI_GETWRAPMODE) == QsciScintillaBase::SC_WRAP_NONE)
         return documentLines;
-    wrapThrough(documentLines - 1);
+    richEdit_->WrapThrough(documentLines - 1);
     return send(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, documentLines);
 }
 
@@ -65,18 +65,14 @@ std::optional<TRichEditLines::LaidOutLine> TRichEditLines::find(int index) const
         return std::nullopt;
     // The heights of lines the box has not wrapped yet (or not at its present width)
     // are stale; if the line found is among them, wrap and look again.
-    wrapThrough(std::min<int>(send(QsciScintillaBase::SCI_DOCLINEFROMVISIBLE, index), documentLines - 1));
+    richEdit_->WrapThrough(
+        std::min<int>(send(QsciScintillaBase::SCI_DOCLINEFROMVISIBLE, index), documentLines - 1));
     const int documentLine = send(QsciScintillaBase::SCI_DOCLINEFROMVISIBLE, index);
     const int firstOfLine = send(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, documentLine);
     const int firstAfterLine = send(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, documentLine + 1);
     if (index >= firstAfterLine)
         return std::nullopt;
     return LaidOutLine { documentLine, index - firstOfLine };
-}
-
-void TRichEditLines::wrapThrough(int documentLine) const
-{
-    richEdit_->WrapThrough(documentLine);
 }
 
 TRichEditLines::Range TRichEditLines::rangeOf(LaidOutLine line) const

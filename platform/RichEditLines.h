@@ -41,7 +41,6 @@ private:
     };
 
     std::optional<LaidOutLine> find(int index) const;
-    void wrapThrough(int documentLine) const;
     Range rangeOf(LaidOutLine line) const;
     int wrappedPartStart(int documentLine, int part) const;
     long send(unsigned int message, unsigned long wParam = 0, long lParam = 0) const;
