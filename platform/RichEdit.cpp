@@ -335,6 +335,7 @@ void TRichEdit::flushStyles() const
         else
             send(SCI_SETSTYLING, span.end - span.start, span.style);
     }
+    emit const_cast<TRichEdit*>(this)->ColorsChanged(spans.front().start, spans.back().end);
     rewrapAfterColouring(spans.front().start, spans.back().end);
 }
 
@@ -503,17 +504,25 @@ void TRichEdit::onModified(
     // would keep a stale number of wrapped parts. Nothing waits when the text changes.
     if (modificationType & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)) {
         WrapThrough(send(SCI_GETLINECOUNT) - 1);
+        if (modificationType & SC_MOD_BEFOREDELETE)
+            emit TextAboutToBeRemoved(position, length);
         return;
     }
     textLength_.reset();
     if ((modificationType & SC_MOD_INSERTTEXT) && !replacingText_)
         styleInsertedText(position, length);
+    if (modificationType & SC_MOD_INSERTTEXT)
+        emit TextInserted(position, length);
+    else if (modificationType & SC_MOD_DELETETEXT)
+        emit TextRemoved(position, length);
 }
 
 void TRichEdit::onUpdateUi(int updated)
 {
     if ((updated & SC_UPDATE_SELECTION) && !pendingSelection_)
         forgetInsertionColorUnlessAt(send(SCI_GETCURRENTPOS));
+    if (updated & SC_UPDATE_SELECTION)
+        emit SelectionChanged();
 }
 
 void TRichEdit::styleInsertedText(int position, int length)

@@ -87,6 +87,18 @@ public:
     TColor SelectionColor() const;
     void SetSelectionColor(TColor color);
 
+signals:
+    // Text of length bytes now stands at position.
+    void TextInserted(int position, int length);
+    // The length bytes at position are about to go; they can still be read.
+    void TextAboutToBeRemoved(int position, int length);
+    // The length bytes that stood at position are gone.
+    void TextRemoved(int position, int length);
+    // The caret or the selection moved.
+    void SelectionChanged();
+    // The characters from start to end took new colours; the text is unchanged.
+    void ColorsChanged(int start, int end);
+
 protected:
     QByteArray fromMimeData(const QMimeData* source, bool& rectangular) const override;
     void keyPressEvent(QKeyEvent* event) override;
