@@ -9,16 +9,16 @@ long TRichEditLines::send(unsigned int message, unsigned long wParam, long lPara
     return richEdit_->SendScintilla(message, wParam, lParam);
 }
 
-int TRichEditLines::Count() const
+int TRichEditLines::Count()
 {
     const int documentLines = send(QsciScintillaBase::SCI_GETLINECOUNT);
     if (send(QsciScintillaBase::SCI_GETWRAPMODE) == QsciScintillaBase::SC_WRAP_NONE)
         return documentLines;
-    richEdit_->WrapThrough(documentLines - 1);
+    richEdit_->FinishWrapping(documentLines - 1);
     return send(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, documentLines);
 }
 
-AnsiString TRichEditLines::Strings(int index) const
+AnsiString TRichEditLines::Strings(int index)
 {
     const std::optional<LaidOutLine> line = find(index);
     if (!line)
@@ -31,7 +31,7 @@ AnsiString TRichEditLines::Strings(int index) const
     return text;
 }
 
-int TRichEditLines::LineStart(int index) const
+int TRichEditLines::LineStart(int index)
 {
     if (index < 0)
         return 0;
@@ -49,7 +49,7 @@ void TRichEditLines::EndUpdate()
     richEdit_->EndUpdate();
 }
 
-std::optional<TRichEditLines::LaidOutLine> TRichEditLines::find(int index) const
+std::optional<TRichEditLines::LaidOutLine> TRichEditLines::find(int index)
 {
     const int documentLines = send(QsciScintillaBase::SCI_GETLINECOUNT);
     if (index < 0)
@@ -65,7 +65,7 @@ std::optional<TRichEditLines::LaidOutLine> TRichEditLines::find(int index) const
         return std::nullopt;
     // The heights of lines the box has not wrapped yet (or not at its present width)
     // are stale; if the line found is among them, wrap and look again.
-    richEdit_->WrapThrough(
+    richEdit_->FinishWrapping(
         std::min<int>(send(QsciScintillaBase::SCI_DOCLINEFROMVISIBLE, index), documentLines - 1));
     const int documentLine = send(QsciScintillaBase::SCI_DOCLINEFROMVISIBLE, index);
     const int firstOfLine = send(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, documentLine);

@@ -1,0 +1,20 @@
+#include "LineBreaks.h"
+
+AnsiString WithCrLfLineBreaks(std::string_view text)
+{
+    AnsiString result;
+    result.reserve(text.size());
+    std::size_t copiedTo = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        result.append(text, copiedTo, i - copiedTo);
+        result += "\r\n";
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        copiedTo = i + 1;
+    }
+    result.append(text, copiedTo);
+    return result;
+}
