@@ -6,11 +6,13 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
+#include <malloc.h>
 
 TApplication* Application = nullptr;
 
 TApplication::TApplication(int& argc, char** argv)
 {
+    keepLargeBlocksForReuse();
     // Tests bring their own Qt application.
     if (!QCoreApplication::instance())
         qtApplication_ = std::make_unique<QApplication>(argc, argv);
@@ -27,6 +29,17 @@ TApplication::~TApplication()
 }
 
 void TApplication::Initialize() { }
+
+void TApplication::keepLargeBlocksForReuse()
+{
+    // Commands copy and replace texts of many megabytes. Blocks that large are mapped
+    // afresh for each request by default and handed back when freed, so every command
+    // paid for the page faults of filling them again: on a virtual machine, 25 ms for
+    // each 10 MB. Kept in the heap, the next command reuses memory already mapped.
+    constexpr int LargestHeapBlock = 32 << 20;
+    mallopt(M_MMAP_THRESHOLD, LargestHeapBlock);
+    mallopt(M_TRIM_THRESHOLD, 2 * LargestHeapBlock);
+}
 
 void TApplication::adoptForm(std::unique_ptr<TForm> form)
 {

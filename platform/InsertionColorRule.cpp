@@ -18,12 +18,6 @@ std::optional<int> InsertionColorRule::StyleSetAt(int position) const
     return position == position_ ? style_ : std::nullopt;
 }
 
-void InsertionColorRule::ForgetUnlessAt(int caret)
-{
-    if (caret != position_)
-        style_.reset();
-}
-
 int InsertionColorRule::StyleForInsertion(int position, int length, int textLength) const
 {
     if (const std::optional<int> style = StyleSetAt(position))

@@ -16,7 +16,11 @@ public:
     void Set(int position, int style);
     std::optional<int> StyleSetAt(int position) const;
     // The caret is now at caret: a colour set elsewhere no longer applies.
-    void ForgetUnlessAt(int caret);
+    void ForgetUnlessAt(int caret)
+    {
+        if (caret != position_)
+            style_.reset();
+    }
     void Forget() { style_.reset(); }
 
     // The style for length bytes just inserted at position, in a text now textLength long.

@@ -1,5 +1,7 @@
 #include "LineBreaks.h"
 
+#include <algorithm>
+
 AnsiString WithCrLfLineBreaks(std::string_view text)
 {
     AnsiString result;
@@ -17,4 +19,14 @@ AnsiString WithCrLfLineBreaks(std::string_view text)
     }
     result.append(text, copiedTo);
     return result;
+}
+
+bool HasCrLfLineBreaksOnly(std::string_view text)
+{
+    for (std::size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', i + 1)) {
+        if (i == 0 || text[i - 1] != '\r')
+            return false;
+    }
+    // Every LF follows a CR, so as many CRs as LFs means none stands alone.
+    return std::count(text.begin(), text.end(), '\r') == std::count(text.begin(), text.end(), '\n');
 }

@@ -146,7 +146,9 @@ AnsiString TRichEdit::Text() const
 void TRichEdit::SetText(const AnsiString& text)
 {
     completeChange();
-    const AnsiString converted = WithCrLfLineBreaks(text);
+    const bool convert = !HasCrLfLineBreaksOnly(text);
+    const AnsiString converted = convert ? WithCrLfLineBreaks(text) : AnsiString();
+    const AnsiString& newText = convert ? converted : text;
     batch_.Discard();
     insertionColor_.Forget();
     pasted_.reset();
@@ -160,32 +162,11 @@ void TRichEdit::SetText(const AnsiString& text)
     SendScintilla(SCI_CLEARALL);
     completeChange();
     styles_.Reset();
-    SendScintilla(SCI_ADDTEXT, converted.size(), converted.data());
+    SendScintilla(SCI_ADDTEXT, newText.size(), newText.data());
     completeChange();
     SendScintilla(SCI_SETUNDOCOLLECTION, 1);
     replacingText_ = false;
     setSelection({ 0, 0 }, false);
-}
-
-TextSelection TRichEdit::selection() const
-{
-    if (batch_.PendingSelection())
-        return *batch_.PendingSelection();
-    return { int(SendScintilla(SCI_GETANCHOR)), int(SendScintilla(SCI_GETCURRENTPOS)) };
-}
-
-void TRichEdit::SetSelStart(int position)
-{
-    const int start = std::clamp(position, 0, TextLength());
-    setSelection({ start, start }, false);
-}
-
-void TRichEdit::SetSelLength(int length)
-{
-    const int start = SelStart();
-    const int end
-        = static_cast<int>(std::clamp<long long>(static_cast<long long>(start) + length, 0, TextLength()));
-    setSelection({ start, end }, true);
 }
 
 AnsiString TRichEdit::SelText() const
@@ -208,14 +189,6 @@ void TRichEdit::SetSelText(const AnsiString& text)
     completeChange();
     const int caret = s.Start() + static_cast<int>(converted.size());
     setSelection({ caret, caret }, true);
-}
-
-void TRichEdit::setSelection(TextSelection selection, bool scrollCaret)
-{
-    insertionColor_.ForgetUnlessAt(selection.caret);
-    batch_.SetSelection(selection, scrollCaret);
-    if (!batch_.Gathering())
-        flush();
 }
 
 void TRichEdit::BeginUpdate()
@@ -285,19 +258,6 @@ TColor TRichEdit::SelectionColor() const
     return TextLength() > 0 ? ColorAt(0) : clWindowText;
 }
 
-void TRichEdit::SetSelectionColor(TColor color)
-{
-    const int style = styleTable_.StyleFor(color);
-    const TextSelection s = selection();
-    if (s.Empty()) {
-        insertionColor_.Set(s.caret, style);
-        return;
-    }
-    batch_.Colour(s.Start(), s.End() - s.Start(), style);
-    if (!batch_.Gathering())
-        flush();
-}
-
 void TRichEdit::onModified(
     int position, int modificationType, const char*, int length, int, int, int, int, int token, int)
 {
@@ -316,6 +276,8 @@ void TRichEdit::onModified(
 
 void TRichEdit::beforeInsertion(int position, int length, Origin origin)
 {
+    if (length >= ScintillaWorkarounds::WrapKeeper::LargeInsertion)
+        ScintillaWorkarounds::MakeRoomForInsertion(this, textLength_, length);
     textLength_ += length;
     wrapKeeper_.BeforeInsertion(length);
     PendingChange change { true, position, length, origin, std::nullopt };

@@ -178,3 +178,46 @@ private:
     // through a const function just before inserting it, so this is set from there.
     mutable std::optional<RichTextMime::ColoredText> pasted_;
 };
+
+// The commands select and colour word after word, so these stay out of the way.
+
+inline TextSelection TRichEdit::selection() const
+{
+    if (const std::optional<TextSelection>& pending = batch_.PendingSelection())
+        return *pending;
+    return { int(SendScintilla(SCI_GETANCHOR)), int(SendScintilla(SCI_GETCURRENTPOS)) };
+}
+
+inline void TRichEdit::setSelection(TextSelection selection, bool scrollCaret)
+{
+    insertionColor_.ForgetUnlessAt(selection.caret);
+    batch_.SetSelection(selection, scrollCaret);
+    if (!batch_.Gathering())
+        flush();
+}
+
+inline void TRichEdit::SetSelStart(int position)
+{
+    const int start = position < 0 ? 0 : position > TextLength() ? TextLength() : position;
+    setSelection({ start, start }, false);
+}
+
+inline void TRichEdit::SetSelLength(int length)
+{
+    const long long start = SelStart();
+    const long long end = start + length;
+    setSelection({ int(start), int(end < 0 ? 0 : end > TextLength() ? TextLength() : end) }, true);
+}
+
+inline void TRichEdit::SetSelectionColor(TColor color)
+{
+    const int style = styleTable_.StyleFor(color);
+    const TextSelection s = selection();
+    if (s.Empty()) {
+        insertionColor_.Set(s.caret, style);
+        return;
+    }
+    batch_.Colour(s.Start(), s.End() - s.Start(), style);
+    if (!batch_.Gathering())
+        flush();
+}

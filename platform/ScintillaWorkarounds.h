@@ -33,6 +33,9 @@ class WrapKeeper
 public:
     explicit WrapKeeper(QsciScintillaBase* box);
 
+    // Insertions from this many bytes on are too large to wrap at once.
+    static constexpr int LargeInsertion = 64 * 1024;
+
     void BeforeInsertion(int length);
     void InsertionDone();
     // Marks every line for rewrapping, done in the background as time allows.
@@ -42,6 +45,14 @@ private:
     QsciScintillaBase* box_;
     bool deferred_ = false;
 };
+
+// HACK: Scintilla grows its text buffer for an insertion by a margin worked out from
+// the text already there, so a text set or pasted into an empty box leaves almost no
+// room: a few keys later the next one copies the whole text into a larger buffer, which
+// at 10 MB keeps that key waiting for a tenth of a second. So before a large insertion
+// the box makes room for the insertion and for typing after it, while it copies anyway.
+// Shown by the typing benchmark's first keys after a paste (bench/tintpad_bench.cpp).
+void MakeRoomForInsertion(QsciScintillaBase* box, int textLength, int insertionLength);
 
 // HACK: QScintilla builds each style's font from a default QFont, which takes the
 // application font's kerning and letter spacing, and Scintilla measures text one run of a

@@ -19,12 +19,6 @@ StyleBatch::StyleBatch(QsciScintillaBase* box)
 {
 }
 
-void StyleBatch::SetSelection(TextSelection selection, bool scrollCaret)
-{
-    selection_ = selection;
-    scroll_ = scroll_ || scrollCaret;
-}
-
 void StyleBatch::WriteSelection()
 {
     if (selection_) {
@@ -37,12 +31,6 @@ void StyleBatch::WriteSelection()
         box_->SendScintilla(QsciScintillaBase::SCI_SCROLLCARET);
         scroll_ = false;
     }
-}
-
-void StyleBatch::Colour(int start, int length, int style)
-{
-    if (length > 0)
-        runs_.push_back({ start, length, style });
 }
 
 std::optional<int> StyleBatch::PendingStyleAt(int position) const

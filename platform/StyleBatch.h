@@ -38,13 +38,21 @@ public:
     bool End() { return depth_ > 0 && --depth_ == 0; }
     bool Gathering() const { return depth_ > 0; }
 
-    void SetSelection(TextSelection selection, bool scrollCaret);
+    void SetSelection(TextSelection selection, bool scrollCaret)
+    {
+        selection_ = selection;
+        scroll_ = scroll_ || scrollCaret;
+    }
     const std::optional<TextSelection>& PendingSelection() const { return selection_; }
     void ScrollCaret() { scroll_ = true; }
     // Hands the gathered selection and scrolling to the box.
     void WriteSelection();
 
-    void Colour(int start, int length, int style);
+    void Colour(int start, int length, int style)
+    {
+        if (length > 0)
+            runs_.push_back({ start, length, style });
+    }
     bool HasColours() const { return !runs_.empty(); }
     // What the box will show once the gathered colours are written: the style gathered
     // for position, if any, and every gathered style laid over styles of [0, length).

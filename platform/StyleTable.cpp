@@ -36,7 +36,7 @@ bool StyleTable::isReserved(int style)
     return style >= FirstReservedStyle && style <= LastReservedStyle;
 }
 
-int StyleTable::StyleFor(TColor color)
+int StyleTable::lookUp(TColor color)
 {
     for (std::size_t style = 0; style < colors_.size(); ++style) {
         if (colors_[style] == color && !isReserved(int(style)))

@@ -21,7 +21,15 @@ public:
 
     explicit StyleTable(QsciScintillaBase* box);
 
-    int StyleFor(TColor color);
+    int StyleFor(TColor color)
+    {
+        // Commands colour many words in a few colours, one after another.
+        if (color != lastColor_) {
+            lastStyle_ = lookUp(color);
+            lastColor_ = color;
+        }
+        return lastStyle_;
+    }
     TColor ColorOf(int style) const;
     int ColorsHeld() const;
     // Sends every colour to the box again, after the palette (and so the system
@@ -29,10 +37,13 @@ public:
     void ApplyColors() const;
 
 private:
+    int lookUp(TColor color);
     int nearestStyle(TColor color) const;
     static bool isReserved(int style);
 
     QsciScintillaBase* box_;
     // Indexed by style; reserved styles hold nothing.
     std::vector<TColor> colors_;
+    TColor lastColor_ = clWindowText;
+    int lastStyle_ = DefaultStyle;
 };
