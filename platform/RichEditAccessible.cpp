@@ -166,7 +166,12 @@ QString TRichEditAccessible::text(int startOffset, int endOffset) const
     endOffset = std::clamp(endOffset, 0, count);
     if (startOffset >= endOffset)
         return {};
-    return textBetween(offsets().PositionOf(startOffset), offsets().PositionOf(endOffset));
+    // Offsets may split a surrogate pair; the text is cut there all the same.
+    const int first = offsets().PositionOf(startOffset);
+    int last = offsets().PositionOf(endOffset);
+    if (offsets().OffsetOf(last) < endOffset)
+        last = offsets().PositionAfter(last);
+    return textBetween(first, last).mid(startOffset - offsets().OffsetOf(first), endOffset - startOffset);
 }
 
 QString TRichEditAccessible::reply(Range offsets, int* startOffset, int* endOffset) const
@@ -287,12 +292,20 @@ TRichEditAccessible::Range TRichEditAccessible::laidOutLineAt(int position) cons
     const Range line = documentLineAt(position);
     if (send(Sci::SCI_GETWRAPMODE) == Sci::SC_WRAP_NONE)
         return line;
+    wrapThrough(position);
     const int textEnd = send(Sci::SCI_GETLINEENDPOSITION, send(Sci::SCI_LINEFROMPOSITION, position));
     const int drawn = std::min(position, textEnd);
     const int top = send(Sci::SCI_POINTYFROMPOSITION, 0, drawn);
     const int start = firstPositionBelow(line.start, drawn, top - 1);
     const int nextPart = firstPositionBelow(drawn + 1, textEnd, top);
     return { start, nextPart <= textEnd ? nextPart : line.end };
+}
+
+// Where a position is drawn depends on how the lines up to it wrap. The box wraps in the
+// background and has wrapped what it has painted; a reader may ask before that.
+void TRichEditAccessible::wrapThrough(int position) const
+{
+    box()->WrapThrough(send(Sci::SCI_LINEFROMPOSITION, position));
 }
 
 // The first position from `from` to `to` drawn lower than y, or to + 1 if none is.
@@ -316,6 +329,7 @@ QRect TRichEditAccessible::characterRect(int offset) const
     if (!valid)
         return {};
     const int position = offsets().PositionOf(*valid);
+    wrapThrough(position);
     const int line = send(Sci::SCI_LINEFROMPOSITION, position);
     const int textEnd = send(Sci::SCI_GETLINEENDPOSITION, line);
     // A line break is not drawn: it sits, without a width, where its line's text ends.
@@ -343,6 +357,8 @@ int TRichEditAccessible::offsetAtPoint(const QPoint& point) const
     const QPoint local = box()->viewport()->mapFromGlobal(point);
     if (!box()->viewport()->rect().contains(local))
         return -1;
+    const int lastShown = send(Sci::SCI_GETFIRSTVISIBLELINE) + send(Sci::SCI_LINESONSCREEN);
+    box()->WrapThrough(send(Sci::SCI_DOCLINEFROMVISIBLE, lastShown));
     const int position = send(Sci::SCI_CHARPOSITIONFROMPOINTCLOSE, local.x(), local.y());
     return position < 0 ? -1 : offsets().OffsetOf(position);
 }
@@ -494,6 +510,7 @@ void TRichEditAccessible::onTextInserted(int position, int length)
     QAccessibleTextInsertEvent event(
         box(), offsets().OffsetOf(position), textBetween(position, position + length));
     QAccessible::updateAccessibility(&event);
+    reportSelection();
 }
 
 void TRichEditAccessible::onTextAboutToBeRemoved(int position, int length)
@@ -512,12 +529,19 @@ void TRichEditAccessible::onTextRemoved(int position, int length)
         return;
     QAccessibleTextRemoveEvent event(box(), removal->offset, removal->text);
     QAccessible::updateAccessibility(&event);
+    // Scintilla moves a caret or selection that stood after the removed text without
+    // reporting it as moved (QScintilla 2.13).
+    reportSelection();
 }
 
 void TRichEditAccessible::onSelectionChanged()
 {
-    if (!QAccessible::isActive())
-        return;
+    if (QAccessible::isActive())
+        reportSelection();
+}
+
+void TRichEditAccessible::reportSelection()
+{
     Range selected {};
     selection(0, &selected.start, &selected.end);
     const int caret = cursorPosition();

@@ -81,6 +81,7 @@ private:
     Range textUnitAt(int offset, QAccessible::TextBoundaryType boundaryType) const;
     Range laidOutLineAt(int position) const;
     Range documentLineAt(int position) const;
+    void wrapThrough(int position) const;
     int firstPositionBelow(int from, int to, int y) const;
     Range colourRunAt(int position) const;
     QString attributesOf(int position) const;
@@ -90,6 +91,7 @@ private:
     void onTextAboutToBeRemoved(int position, int length);
     void onTextRemoved(int position, int length);
     void onSelectionChanged();
+    void reportSelection();
     void onColorsChanged();
 
     mutable std::unique_ptr<TRichEditOffsets> offsets_;
