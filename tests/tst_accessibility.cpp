@@ -602,7 +602,8 @@ void TestAccessibility::noQueryFailsAnywhere()
         // The end has a rectangle too, without a width; only offsets outside the text have none.
         const bool valid = offset >= -1 && offset <= count;
         QCOMPARE(text->characterRect(offset).height() > 0, valid);
-        text->text(offset, offset + 3);
+        text->text(offset, std::min(offset, INT_MAX - 3) + 3);
+        text->text(INT_MIN, offset);
         text->text(offset, -1);
     }
     QCOMPARE(text->offsetAtPoint(QPoint(INT_MIN / 2, INT_MAX / 2)), -1);
@@ -661,7 +662,7 @@ void TestAccessibility::editsAndMovesAreReported()
     QApplication::sendEvent(box(), &chinese);
     const Report typedB { QAccessible::TextInserted, 4, "b" };
     const Report typedChinese { QAccessible::TextInserted, 5, "前" };
-    QVERIFY2(reports.contains(typedB), qPrintable(QTest::toString(reports.size())));
+    QVERIFY(reports.contains(typedB));
     QVERIFY(reports.contains(typedChinese));
     QTRY_VERIFY(reports.contains(Report { QAccessible::TextCaretMoved, 6, {} }));
     QCOMPARE(text->cursorPosition(), 6);
