@@ -1,14 +1,28 @@
 #include "Application.h"
 
+#include "Accessibility.h"
 #include "ErrorBox.h"
 #include "Exception.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QLabel>
 #include <QMessageBox>
 #include <malloc.h>
 
 TApplication* Application = nullptr;
+
+namespace {
+
+// A screen reader announces the error box's icon as an unnamed image unless it is told
+// what the picture says.
+void nameIcon(QMessageBox& box, const QString& name)
+{
+    if (auto* icon = box.findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")))
+        icon->setAccessibleName(name);
+}
+
+} // namespace
 
 TApplication::TApplication(int& argc, char** argv)
 {
@@ -17,6 +31,7 @@ TApplication::TApplication(int& argc, char** argv)
     if (!QCoreApplication::instance())
         qtApplication_ = std::make_unique<QApplication>(argc, argv);
     Application = this;
+    InstallAccessibility();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON.png")));
     // Lets a Wayland desktop match the window to the installed menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("tintpad"));
@@ -80,5 +95,6 @@ void TApplication::showErrorBox(const QString& caption, const QString& text)
 {
     QMessageBox box(QMessageBox::Critical, caption, ErrorBox::ShownText(text), QMessageBox::Ok, MainForm());
     box.setTextFormat(Qt::PlainText);
+    nameIcon(box, QStringLiteral("Error"));
     box.exec();
 }

@@ -15,7 +15,7 @@ namespace ScintillaWorkarounds {
 // follow a change. So the box asks only for those that come before a change, and for
 // its own undo actions, and treats a change as complete at the next notification or
 // when the event that made it is over.
-// Shown by tst_richedit::scintillaSendsNoAccessibilityEventsOfItsOwn.
+// Shown by tst_accessibility::editsAndMovesAreReported.
 constexpr unsigned long ModificationEventMask = QsciScintillaBase::SC_MOD_BEFOREINSERT
     | QsciScintillaBase::SC_MOD_BEFOREDELETE | QsciScintillaBase::SC_MOD_CONTAINER;
 
