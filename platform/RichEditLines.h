@@ -44,7 +44,6 @@ private:
     std::optional<LaidOutLine> find(int index);
     Range rangeOf(LaidOutLine line) const;
     int wrappedPartStart(int documentLine, int part) const;
-    long send(unsigned int message, unsigned long wParam = 0, long lParam = 0) const;
 
     TRichEdit* richEdit_;
 };
