@@ -204,8 +204,8 @@ void TRichEdit::EndUpdate()
 
 void TRichEdit::flush()
 {
-    if (batch_.HasColours()) {
-        std::vector<ColoredSpan> changed = batch_.WriteColours(styles_);
+    if (batch_.HasColors()) {
+        std::vector<ColoredSpan> changed = batch_.WriteColors(styles_);
         const int start = changed.front().start;
         const int end = changed.back().start + static_cast<int>(changed.back().before.Length());
         const int token = history_.RecordColorChange(std::move(changed));

@@ -217,7 +217,7 @@ inline void TRichEdit::SetSelectionColor(TColor color)
         insertionColor_.Set(s.caret, style);
         return;
     }
-    batch_.Colour(s.Start(), s.End() - s.Start(), style);
+    batch_.Color(s.Start(), s.End() - s.Start(), style);
     if (!batch_.Gathering())
         flush();
 }

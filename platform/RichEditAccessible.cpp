@@ -21,7 +21,7 @@ using Sci = QsciScintillaBase;
 constexpr int BoundaryWindow = 4096;
 // Colour runs also end at every multiple of this many bytes (moved to the next
 // character), for the same reason; neighbouring runs of one colour still tile the text.
-constexpr int ColourRunWindow = 4096;
+constexpr int ColorRunWindow = 4096;
 
 bool isTrailByte(long byte)
 {
@@ -384,24 +384,24 @@ QString TRichEditAccessible::attributes(int offset, int* startOffset, int* endOf
         *startOffset = *endOffset = -1;
         return {};
     }
-    const Range run = colourRunAt(offsets().PositionOf(offset));
+    const Range run = colorRunAt(offsets().PositionOf(offset));
     const Range runOffsets = offsetsOf(run);
     *startOffset = runOffsets.start;
     *endOffset = std::max(runOffsets.end, offset + 1);
     return attributesOf(run.start);
 }
 
-TRichEditAccessible::Range TRichEditAccessible::colourRunAt(int position) const
+TRichEditAccessible::Range TRichEditAccessible::colorRunAt(int position) const
 {
     const int length = send(Sci::SCI_GETLENGTH);
     const auto windowStart = [this, length](int window) {
-        int start = std::min(length, window * ColourRunWindow);
+        int start = std::min(length, window * ColorRunWindow);
         for (int moved = 0; moved < 3 && start < length && isTrailByte(send(Sci::SCI_GETCHARAT, start));
              ++moved)
             ++start;
         return start;
     };
-    int window = position / ColourRunWindow;
+    int window = position / ColorRunWindow;
     if (windowStart(window) > position)
         --window;
     const int first = windowStart(window);

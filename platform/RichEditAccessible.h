@@ -83,7 +83,7 @@ private:
     Range documentLineAt(int position) const;
     void wrapThrough(int position) const;
     int firstPositionBelow(int from, int to, int y) const;
-    Range colourRunAt(int position) const;
+    Range colorRunAt(int position) const;
     QString attributesOf(int position) const;
     void select(int startOffset, int endOffset);
 

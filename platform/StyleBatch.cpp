@@ -83,7 +83,7 @@ std::vector<StyleBatch::Span> StyleBatch::spans() const
     return spans;
 }
 
-std::vector<ColoredSpan> StyleBatch::WriteColours(BoxStyles& styles)
+std::vector<ColoredSpan> StyleBatch::WriteColors(BoxStyles& styles)
 {
     std::vector<ColoredSpan> changed;
     if (runs_.empty())

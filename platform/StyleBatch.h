@@ -48,19 +48,19 @@ public:
     // Hands the gathered selection and scrolling to the box.
     void WriteSelection();
 
-    void Colour(int start, int length, int style)
+    void Color(int start, int length, int style)
     {
         if (length > 0)
             runs_.push_back({ start, length, style });
     }
-    bool HasColours() const { return !runs_.empty(); }
+    bool HasColors() const { return !runs_.empty(); }
     // What the box will show once the gathered colours are written: the style gathered
     // for position, if any, and every gathered style laid over styles of [0, length).
     std::optional<int> PendingStyleAt(int position) const;
     void OverlayPending(unsigned char* styles, int length) const;
     // Writes the gathered colours, later ones over earlier ones; gives back what the
     // changed stretches held before, first to last.
-    std::vector<ColoredSpan> WriteColours(BoxStyles& styles);
+    std::vector<ColoredSpan> WriteColors(BoxStyles& styles);
 
     // The text was replaced: nothing gathered still applies.
     void Discard();
