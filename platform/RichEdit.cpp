@@ -178,6 +178,17 @@ AnsiString TRichEdit::SelText() const
     return text;
 }
 
+QString TRichEdit::TextRange(int start, int end) const
+{
+    start = std::clamp(start, 0, TextLength());
+    end = std::clamp(end, start, TextLength());
+    if (start == end)
+        return {};
+    const auto* bytes
+        = reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, start, long(end - start)));
+    return QString::fromUtf8(bytes, end - start);
+}
+
 void TRichEdit::SetSelText(const AnsiString& text)
 {
     flush();

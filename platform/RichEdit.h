@@ -67,6 +67,8 @@ public:
     // text, with the caret at the end, and scrolls the caret into view.
     void SetSelLength(int length);
     AnsiString SelText() const;
+    // The text from start to end, as Qt reads it.
+    QString TextRange(int start, int end) const;
     // Replaces the selection as typing would: line breaks become CR LF, colour by
     // the insertion rule, the caret after the new text.
     void SetSelText(const AnsiString& text);

@@ -4,6 +4,7 @@
 #include "Fonts.h"
 #include "Messages.h"
 #include "RichEdit.h"
+#include "RichEditGeometry.h"
 #include "RichEditOffsets.h"
 
 #include <QFont>
@@ -57,6 +58,7 @@ QTextBoundaryFinder::BoundaryType finderType(QAccessible::TextBoundaryType type)
 
 TRichEditAccessible::TRichEditAccessible(TRichEdit* box)
     : QAccessibleWidget(box, QAccessible::EditableText)
+    , geometry_(box)
 {
     QObject::connect(box, &TRichEdit::TextInserted, &connections_,
         [this](int position, int length) { onTextInserted(position, length); });
@@ -86,15 +88,6 @@ TRichEditOffsets& TRichEditAccessible::offsets() const
 long TRichEditAccessible::send(unsigned int message, unsigned long wParam, long lParam) const
 {
     return box()->SendScintilla(message, wParam, lParam);
-}
-
-QString TRichEditAccessible::textBetween(int startPosition, int endPosition) const
-{
-    if (startPosition >= endPosition)
-        return {};
-    const auto* bytes = reinterpret_cast<const char*>(
-        send(Sci::SCI_GETRANGEPOINTER, startPosition, endPosition - startPosition));
-    return bytes ? QString::fromUtf8(bytes, endPosition - startPosition) : QString();
 }
 
 QAccessible::State TRichEditAccessible::state() const
@@ -171,7 +164,9 @@ QString TRichEditAccessible::text(int startOffset, int endOffset) const
     int last = offsets().PositionOf(endOffset);
     if (offsets().OffsetOf(last) < endOffset)
         last = offsets().PositionAfter(last);
-    return textBetween(first, last).mid(startOffset - offsets().OffsetOf(first), endOffset - startOffset);
+    return box()
+        ->TextRange(first, last)
+        .mid(startOffset - offsets().OffsetOf(first), endOffset - startOffset);
 }
 
 QString TRichEditAccessible::reply(Range offsets, int* startOffset, int* endOffset) const
@@ -232,9 +227,9 @@ TRichEditAccessible::Range TRichEditAccessible::itemAt(
     case QAccessible::NoBoundary:
         return { 0, characterCount() };
     case QAccessible::LineBoundary:
-        return offsetsOf(laidOutLineAt(offsets().PositionOf(offset)));
+        return offsetsOf(geometry_.LaidOutLineAt(offsets().PositionOf(offset)));
     case QAccessible::ParagraphBoundary:
-        return offsetsOf(documentLineAt(offsets().PositionOf(offset)));
+        return offsetsOf(geometry_.DocumentLineAt(offsets().PositionOf(offset)));
     default:
         return textUnitAt(offset, boundaryType);
     }
@@ -248,14 +243,14 @@ TRichEditAccessible::Range TRichEditAccessible::textUnitAt(
     if (offset >= count)
         return { count, count };
     const int position = offsets().PositionOf(offset);
-    const Range line = documentLineAt(position);
+    const TRichEditGeometry::Range line = geometry_.DocumentLineAt(position);
     int windowStart = std::max(line.start, position - BoundaryWindow);
     while (windowStart < position && isTrailByte(send(Sci::SCI_GETCHARAT, windowStart)))
         ++windowStart;
     int windowEnd = std::min(line.end, position + BoundaryWindow);
     while (windowEnd < line.end && isTrailByte(send(Sci::SCI_GETCHARAT, windowEnd)))
         ++windowEnd;
-    const QString window = textBetween(windowStart, windowEnd);
+    const QString window = box()->TextRange(windowStart, windowEnd);
     const int windowOffset = offsets().OffsetOf(windowStart);
     const int local = offset - windowOffset;
     if (local < 0 || local >= window.size())
@@ -278,77 +273,12 @@ TRichEditAccessible::Range TRichEditAccessible::textUnitAt(
     return { windowOffset + start, windowOffset + std::max(end, local + 1) };
 }
 
-TRichEditAccessible::Range TRichEditAccessible::documentLineAt(int position) const
-{
-    const int line = send(Sci::SCI_LINEFROMPOSITION, position);
-    return { int(send(Sci::SCI_POSITIONFROMLINE, line)), int(send(Sci::SCI_POSITIONFROMLINE, line + 1)) };
-}
-
-// The line as the box lays it out: a wrapped part of a long line, ending where the next
-// part starts, or with the line break after the last part. Each position is placed on
-// its own line's layout, which needs no wrapping of the rest of the text.
-TRichEditAccessible::Range TRichEditAccessible::laidOutLineAt(int position) const
-{
-    const Range line = documentLineAt(position);
-    if (send(Sci::SCI_GETWRAPMODE) == Sci::SC_WRAP_NONE)
-        return line;
-    wrapThrough(position);
-    const int textEnd = send(Sci::SCI_GETLINEENDPOSITION, send(Sci::SCI_LINEFROMPOSITION, position));
-    const int drawn = std::min(position, textEnd);
-    const int top = send(Sci::SCI_POINTYFROMPOSITION, 0, drawn);
-    const int start = firstPositionBelow(line.start, drawn, top - 1);
-    const int nextPart = firstPositionBelow(drawn + 1, textEnd, top);
-    return { start, nextPart <= textEnd ? nextPart : line.end };
-}
-
-// Where a position is drawn depends on how the lines up to it wrap. The box wraps in the
-// background and has wrapped what it has painted; a reader may ask before that.
-void TRichEditAccessible::wrapThrough(int position) const
-{
-    box()->FinishWrapping(send(Sci::SCI_LINEFROMPOSITION, position));
-}
-
-// The first position from `from` to `to` drawn lower than y, or to + 1 if none is.
-int TRichEditAccessible::firstPositionBelow(int from, int to, int y) const
-{
-    int low = from;
-    int high = to + 1;
-    while (low < high) {
-        const int middle = low + (high - low) / 2;
-        if (send(Sci::SCI_POINTYFROMPOSITION, 0, middle) > y)
-            high = middle;
-        else
-            low = middle + 1;
-    }
-    return low;
-}
-
 QRect TRichEditAccessible::characterRect(int offset) const
 {
     const std::optional<int> valid = validOffset(offset);
     if (!valid)
         return {};
-    const int position = offsets().PositionOf(*valid);
-    wrapThrough(position);
-    const int line = send(Sci::SCI_LINEFROMPOSITION, position);
-    const int textEnd = send(Sci::SCI_GETLINEENDPOSITION, line);
-    // A line break is not drawn: it sits, without a width, where its line's text ends.
-    const int drawn = std::min(position, textEnd);
-    const int x = send(Sci::SCI_POINTXFROMPOSITION, 0, drawn);
-    const int y = send(Sci::SCI_POINTYFROMPOSITION, 0, drawn);
-    int width = 0;
-    if (position < textEnd) {
-        const int next = offsets().PositionAfter(position);
-        const int nextX = send(Sci::SCI_POINTXFROMPOSITION, 0, next);
-        if (send(Sci::SCI_POINTYFROMPOSITION, 0, next) == y && nextX > x) {
-            width = nextX - x;
-        } else {
-            // The last character of a wrapped part: the next one starts the next part.
-            const QFont font = FontFromDesign(box()->FontName(), box()->FontHeight());
-            width = QFontMetrics(font, box()).horizontalAdvance(textBetween(position, next));
-        }
-    }
-    const QRect rect(x, y, width, int(send(Sci::SCI_TEXTHEIGHT, line)));
+    const QRect rect = geometry_.CharacterRect(offsets().PositionOf(*valid));
     return rect.translated(box()->viewport()->mapToGlobal(QPoint(0, 0)));
 }
 
@@ -357,9 +287,7 @@ int TRichEditAccessible::offsetAtPoint(const QPoint& point) const
     const QPoint local = box()->viewport()->mapFromGlobal(point);
     if (!box()->viewport()->rect().contains(local))
         return -1;
-    const int lastShown = send(Sci::SCI_GETFIRSTVISIBLELINE) + send(Sci::SCI_LINESONSCREEN);
-    box()->FinishWrapping(send(Sci::SCI_DOCLINEFROMVISIBLE, lastShown));
-    const int position = send(Sci::SCI_CHARPOSITIONFROMPOINTCLOSE, local.x(), local.y());
+    const int position = geometry_.PositionAt(local);
     return position < 0 ? -1 : offsets().OffsetOf(position);
 }
 
@@ -508,7 +436,7 @@ void TRichEditAccessible::onTextInserted(int position, int length)
     if (!QAccessible::isActive())
         return;
     QAccessibleTextInsertEvent event(
-        box(), offsets().OffsetOf(position), textBetween(position, position + length));
+        box(), offsets().OffsetOf(position), box()->TextRange(position, position + length));
     QAccessible::updateAccessibility(&event);
     reportSelection();
 }
@@ -517,7 +445,8 @@ void TRichEditAccessible::onTextAboutToBeRemoved(int position, int length)
 {
     pendingRemoval_.reset();
     if (QAccessible::isActive())
-        pendingRemoval_ = Removal { offsets().OffsetOf(position), textBetween(position, position + length) };
+        pendingRemoval_
+            = Removal { offsets().OffsetOf(position), box()->TextRange(position, position + length) };
 }
 
 void TRichEditAccessible::onTextRemoved(int position, int length)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RichEditGeometry.h"
+
 #include <QAccessibleWidget>
 #include <QObject>
 #include <QString>
@@ -59,11 +61,7 @@ public:
 
 private:
     // Byte positions of the box, or UTF-16 offsets, as the name of the variable says.
-    struct Range
-    {
-        int start;
-        int end;
-    };
+    using Range = TRichEditGeometry::Range;
     struct Removal
     {
         int offset;
@@ -73,16 +71,11 @@ private:
     TRichEdit* box() const;
     TRichEditOffsets& offsets() const;
     long send(unsigned int message, unsigned long wParam = 0, long lParam = 0) const;
-    QString textBetween(int startPosition, int endPosition) const;
     std::optional<int> validOffset(int offset) const;
     Range offsetsOf(Range positions) const;
     QString reply(Range offsets, int* startOffset, int* endOffset) const;
     Range itemAt(int offset, QAccessible::TextBoundaryType boundaryType) const;
     Range textUnitAt(int offset, QAccessible::TextBoundaryType boundaryType) const;
-    Range laidOutLineAt(int position) const;
-    Range documentLineAt(int position) const;
-    void wrapThrough(int position) const;
-    int firstPositionBelow(int from, int to, int y) const;
     Range colorRunAt(int position) const;
     QString attributesOf(int position) const;
     void select(int startOffset, int endOffset);
@@ -95,6 +88,9 @@ private:
     void onColorsChanged();
 
     mutable std::unique_ptr<TRichEditOffsets> offsets_;
+    // Qt asks through const functions; answering where text is drawn may have the box
+    // finish wrapping.
+    mutable TRichEditGeometry geometry_;
     std::optional<Removal> pendingRemoval_;
     std::optional<int> reportedCaret_;
     std::optional<Range> reportedSelection_;

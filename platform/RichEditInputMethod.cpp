@@ -1,7 +1,8 @@
 #include "RichEditInputMethod.h"
 
+#include "RichEdit.h"
+
 #include <QString>
-#include <Qsci/qsciscintillabase.h>
 #include <algorithm>
 
 namespace RichEditInputMethod {
@@ -18,7 +19,7 @@ struct Surrounding
 };
 
 // The start of the UTF-8 character that position is in.
-int characterStart(const QsciScintillaBase& box, int position)
+int characterStart(const TRichEdit& box, int position)
 {
     const auto isContinuation = [&](int at) {
         return (box.SendScintilla(QsciScintillaBase::SCI_GETCHARAT, at) & 0xC0) == 0x80;
@@ -28,7 +29,7 @@ int characterStart(const QsciScintillaBase& box, int position)
     return position;
 }
 
-Surrounding surroundingOf(const QsciScintillaBase& box, int caret)
+Surrounding surroundingOf(const TRichEdit& box, int caret)
 {
     const int line = int(box.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, caret));
     const int lineStart = int(box.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line));
@@ -40,19 +41,9 @@ Surrounding surroundingOf(const QsciScintillaBase& box, int caret)
     return { start, end };
 }
 
-QString textOf(const QsciScintillaBase& box, int start, int end)
-{
-    if (start >= end)
-        return {};
-    QByteArray bytes(end - start + 1, '\0');
-    box.SendScintilla(QsciScintillaBase::SCI_GETTEXTRANGE, long(start), long(end), bytes.data());
-    bytes.chop(1);
-    return QString::fromUtf8(bytes);
-}
-
 } // namespace
 
-std::optional<QVariant> Answer(const QsciScintillaBase& box, Qt::InputMethodQuery query)
+std::optional<QVariant> Answer(const TRichEdit& box, Qt::InputMethodQuery query)
 {
     if (query != Qt::ImSurroundingText && query != Qt::ImCursorPosition && query != Qt::ImAnchorPosition
         && query != Qt::ImCurrentSelection)
@@ -61,11 +52,11 @@ std::optional<QVariant> Answer(const QsciScintillaBase& box, Qt::InputMethodQuer
     const int anchor = int(box.SendScintilla(QsciScintillaBase::SCI_GETANCHOR));
     const Surrounding around = surroundingOf(box, caret);
     const auto offsetOf = [&](int position) {
-        return int(textOf(box, around.start, std::clamp(position, around.start, around.end)).size());
+        return int(box.TextRange(around.start, std::clamp(position, around.start, around.end)).size());
     };
     switch (query) {
     case Qt::ImSurroundingText:
-        return textOf(box, around.start, around.end);
+        return box.TextRange(around.start, around.end);
     case Qt::ImCursorPosition:
         return offsetOf(caret);
     case Qt::ImAnchorPosition:
@@ -73,7 +64,7 @@ std::optional<QVariant> Answer(const QsciScintillaBase& box, Qt::InputMethodQuer
     default: {
         const int selectionStart = std::clamp(std::min(caret, anchor), around.start, around.end);
         const int selectionEnd = std::clamp(std::max(caret, anchor), around.start, around.end);
-        return textOf(box, selectionStart, selectionEnd);
+        return box.TextRange(selectionStart, selectionEnd);
     }
     }
 }

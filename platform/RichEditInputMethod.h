@@ -3,7 +3,7 @@
 #include <QVariant>
 #include <optional>
 
-class QsciScintillaBase;
+class TRichEdit;
 
 // What the box tells input methods about the text around the caret.
 //
@@ -15,6 +15,6 @@ class QsciScintillaBase;
 namespace RichEditInputMethod {
 
 // The answer to query, or nothing where QScintilla's own answer serves.
-std::optional<QVariant> Answer(const QsciScintillaBase& box, Qt::InputMethodQuery query);
+std::optional<QVariant> Answer(const TRichEdit& box, Qt::InputMethodQuery query);
 
 } // namespace RichEditInputMethod
