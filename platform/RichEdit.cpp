@@ -89,6 +89,10 @@ void TRichEdit::configure()
     // which every styling call walks it; a page's worth keeps styling linear.
     send(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
     send(SCI_HIDESELECTION, 1);
+    // QScintilla 2.13 grabs the mouse on every press in the text, which Qt's Wayland plugin
+    // refuses with a warning on standard error; Qt already sends a drag's moves to the
+    // widget that got the press, so selecting by dragging works without the grab.
+    send(SCI_SETMOUSEDOWNCAPTURES, 0);
     applyFont();
 }
 
