@@ -2,6 +2,7 @@
 
 #include "ErrorBox.h"
 #include "Exception.h"
+#include "TerminationSignals.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -40,8 +41,22 @@ void TApplication::Run()
 {
     if (!MainForm())
         return;
+    // Logging out, Ctrl+C in a terminal or closing that terminal ends the program the
+    // way its close box does: the form's close runs and the exit code stays 0.
+    const TTerminationSignals terminationSignals([this] { closeOnSignal(); });
     MainForm()->show();
     QApplication::exec();
+}
+
+void TApplication::closeOnSignal()
+{
+    // An open error box blocks the main form, as it blocks the form's close box: it is
+    // answered first, as Esc would, so that the signal still ends the program.
+    while (QWidget* box = QApplication::activeModalWidget()) {
+        if (!box->close())
+            break;
+    }
+    MainForm()->close();
 }
 
 void TApplication::ShowException(const Exception& exception)

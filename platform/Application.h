@@ -40,7 +40,8 @@ public:
         }
     }
 
-    // Shows the main form and dispatches events until it is closed.
+    // Shows the main form and dispatches events until it is closed. Meanwhile SIGTERM,
+    // SIGINT and SIGHUP close the main form.
     void Run();
 
     void ShowException(const Exception& exception);
@@ -53,6 +54,7 @@ public:
 private:
     void adoptForm(std::unique_ptr<TForm> form);
     void showErrorBox(const QString& caption, const QString& text);
+    void closeOnSignal();
 
     std::unique_ptr<QApplication> qtApplication_;
     std::vector<std::unique_ptr<TForm>> forms_;
