@@ -41,22 +41,13 @@ void TApplication::Run()
 {
     if (!MainForm())
         return;
-    // Logging out, Ctrl+C in a terminal or closing that terminal ends the program the
-    // way its close box does: the form's close runs and the exit code stays 0.
-    const TTerminationSignals terminationSignals([this] { closeOnSignal(); });
+    // Logging out, Ctrl+C in a terminal or closing that terminal ends the program the way
+    // its close box does: the form's close runs and the exit code stays 0. An open error
+    // box does not keep the program alive: Qt quits once the last window that belongs to
+    // no other closes, and the box belongs to the main form.
+    const TTerminationSignals terminationSignals([this] { MainForm()->close(); });
     MainForm()->show();
     QApplication::exec();
-}
-
-void TApplication::closeOnSignal()
-{
-    // An open error box blocks the main form, as it blocks the form's close box: it is
-    // answered first, as Esc would, so that the signal still ends the program.
-    while (QWidget* box = QApplication::activeModalWidget()) {
-        if (!box->close())
-            break;
-    }
-    MainForm()->close();
 }
 
 void TApplication::ShowException(const Exception& exception)

@@ -54,7 +54,6 @@ public:
 private:
     void adoptForm(std::unique_ptr<TForm> form);
     void showErrorBox(const QString& caption, const QString& text);
-    void closeOnSignal();
 
     std::unique_ptr<QApplication> qtApplication_;
     std::vector<std::unique_ptr<TForm>> forms_;
