@@ -1,21 +1,38 @@
 #include "Application.h"
 
+#include "Accessibility.h"
 #include "ErrorBox.h"
 #include "Exception.h"
 #include "TerminationSignals.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QLabel>
 #include <QMessageBox>
+#include <malloc.h>
 
 TApplication* Application = nullptr;
 
+namespace {
+
+// A screen reader announces the error box's icon as an unnamed image unless it is told
+// what the picture says.
+void nameIcon(QMessageBox& box, const QString& name)
+{
+    if (auto* icon = box.findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")))
+        icon->setAccessibleName(name);
+}
+
+} // namespace
+
 TApplication::TApplication(int& argc, char** argv)
 {
+    keepLargeBlocksForReuse();
     // Tests bring their own Qt application.
     if (!QCoreApplication::instance())
         qtApplication_ = std::make_unique<QApplication>(argc, argv);
     Application = this;
+    InstallAccessibility();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON.png")));
     // Lets a Wayland desktop match the window to the installed menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("tintpad"));
@@ -28,6 +45,17 @@ TApplication::~TApplication()
 }
 
 void TApplication::Initialize() { }
+
+void TApplication::keepLargeBlocksForReuse()
+{
+    // Commands copy and replace texts of many megabytes. Blocks that large are mapped
+    // afresh for each request by default and handed back when freed, so every command
+    // paid for the page faults of filling them again: on a virtual machine, 25 ms for
+    // each 10 MB. Kept in the heap, the next command reuses memory already mapped.
+    constexpr int LargestHeapBlock = 32 << 20;
+    mallopt(M_MMAP_THRESHOLD, LargestHeapBlock);
+    mallopt(M_TRIM_THRESHOLD, 2 * LargestHeapBlock);
+}
 
 void TApplication::adoptForm(std::unique_ptr<TForm> form)
 {
@@ -73,5 +101,6 @@ void TApplication::showErrorBox(const QString& caption, const QString& text)
 {
     QMessageBox box(QMessageBox::Critical, caption, ErrorBox::ShownText(text), QMessageBox::Ok, MainForm());
     box.setTextFormat(Qt::PlainText);
+    nameIcon(box, QStringLiteral("Error"));
     box.exec();
 }

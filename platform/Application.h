@@ -52,6 +52,7 @@ public:
     void SetErrorPresenter(ErrorPresenter presenter);
 
 private:
+    static void keepLargeBlocksForReuse();
     void adoptForm(std::unique_ptr<TForm> form);
     void showErrorBox(const QString& caption, const QString& text);
 

@@ -16,6 +16,9 @@ constexpr TColor clFuchsia = 0xFF00FF;
 constexpr TColor clBlack = 0x000000;
 constexpr TColor clWhite = 0xFFFFFF;
 
+// The fixed colours that have names.
+constexpr TColor NamedColors[] = { clRed, clBlue, clGreen, clFuchsia, clBlack, clWhite };
+
 constexpr TColor clSystemColor = qint32(0x80000000);
 constexpr TColor clWindow = clSystemColor | 0x05;
 constexpr TColor clWindowText = clSystemColor | 0x08;

@@ -1,8 +1,15 @@
 #pragma once
 
 #include "AnsiString.h"
+#include "BoxStyles.h"
+#include "ColorHistory.h"
 #include "Colors.h"
+#include "InsertionColorRule.h"
 #include "Messages.h"
+#include "RichTextMime.h"
+#include "ScintillaWorkarounds.h"
+#include "StyleBatch.h"
+#include "StyleTable.h"
 
 #include <QStringList>
 #include <Qsci/qsciscintillabase.h>
@@ -17,11 +24,13 @@ class TTextAttributes;
 //
 // Its text is 8-bit (UTF-8) and every line break is CR LF, counting two positions;
 // positions from Text() and selection positions are the same units for any text.
-// It wraps at its width, shows no scroll bars, hides its selection while it lacks
-// the focus and lets Tab move the focus on.
+// It wraps at its width at white space, shows no scroll bars, hides its selection
+// while it lacks the focus and lets Tab move the focus on.
 //
 // Typed or pasted text takes the colour of the character before it, or the colour
-// last set on an empty selection at the caret, until the caret moves.
+// last set on an empty selection at the caret, until the caret moves. Undo and redo,
+// cut, copy, paste and drag and drop keep every character's colour; a colour change is
+// an undo step of its own.
 //
 // Between BeginUpdate() and EndUpdate() selection and colour changes are gathered
 // and reach the box once, at the end.
@@ -30,7 +39,6 @@ class TRichEdit : public QsciScintillaBase, public TMessageReceiver
     Q_OBJECT
     Q_PROPERTY(QString FontName READ FontName WRITE SetFontName)
     Q_PROPERTY(int FontHeight READ FontHeight WRITE SetFontHeight)
-    Q_PROPERTY(QString FontCharset MEMBER fontCharset_)
     Q_PROPERTY(bool ParentFont MEMBER parentFont_)
     Q_PROPERTY(QStringList Lines READ LineList WRITE SetLineList)
     Q_PROPERTY(int TabOrder MEMBER tabOrder_)
@@ -43,17 +51,18 @@ public:
     LRESULT Perform(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     AnsiString Text() const;
-    // Replaces the whole text; every character gets the default colour.
+    // Replaces the whole text and starts a new undo history; every character gets the
+    // default colour.
     void SetText(const AnsiString& text);
-    int TextLength() const;
+    int TextLength() const { return textLength_; }
 
-    int SelStart() const;
+    int SelStart() const { return selection().Start(); }
     // An empty selection at position; past the end means the end.
     void SetSelStart(int position);
-    int SelLength() const;
+    int SelLength() const { return selection().End() - selection().Start(); }
     // The end of the selection where the caret stands: its start when the user
     // selected backwards, its end otherwise.
-    int CaretPosition() const;
+    int CaretPosition() const { return selection().caret; }
     // Selects length positions from the selection's start, cut at the end of the
     // text, with the caret at the end, and scrolls the caret into view.
     void SetSelLength(int length);
@@ -72,9 +81,10 @@ public:
     void BeginUpdate();
     void EndUpdate();
 
-    // Brings the box's map of wrapped lines up to date through documentLine. The box
-    // wraps in the background as time allows; the map is only exact once it has.
-    void WrapThrough(int documentLine) const;
+    // Has the box wrap every line still waiting to be wrapped, if documentLine is among
+    // them: the box wraps in the background as time allows, and its map of wrapped lines
+    // is only exact once it has.
+    void FinishWrapping(int documentLine);
 
     QString FontName() const { return fontName_; }
     void SetFontName(const QString& name);
@@ -100,76 +110,114 @@ signals:
     void ColorsChanged(int start, int end);
 
 protected:
+    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     QByteArray fromMimeData(const QMimeData* source, bool& rectangular) const override;
+    QMimeData* toMimeData(const QByteArray& text, bool rectangular) const override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     void changeEvent(QEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 private:
-    struct Selection
-    {
-        int anchor = 0;
-        int caret = 0;
+    enum class Origin {
+        User,
+        Undo,
+        Redo,
     };
-    struct StyleRun
+    // A change Scintilla announced and has made by the time anything else happens.
+    struct PendingChange
     {
-        int start;
-        int length;
-        int style;
-    };
-    // Pending runs written to the box at once; a span of one run takes its style.
-    struct StyledSpan
-    {
-        int start;
-        int end;
-        std::size_t runs;
-        int style;
-        std::size_t buffered;
+        bool insertion = false;
+        int position = 0;
+        int length = 0;
+        Origin origin = Origin::User;
+        // The colours undo or redo brings back with inserted text.
+        std::optional<StyleRuns> colors;
     };
 
-    long send(unsigned int message, unsigned long wParam = 0, long lParam = 0) const;
     void configure();
     void applyFont();
     void applyPalette();
-    Selection selection() const;
-    void setSelection(Selection selection, bool scrollCaret);
+    TextSelection selection() const;
+    void setSelection(TextSelection selection, bool scrollCaret);
     void flush();
-    void flushSelection();
-    void flushStyles() const;
-    void rewrapAfterColouring(int start, int end) const;
-    void rewrap() const;
-    std::vector<StyledSpan> pendingSpans() const;
-    static const StyledSpan& spanHolding(const std::vector<StyledSpan>& spans, int position);
-    void readStyles(int start, int end, unsigned char* styles) const;
-    int styleFor(TColor color);
-    TColor colorOfStyle(int style) const;
-    void forgetInsertionColorUnlessAt(int caret);
     void onModified(int position, int modificationType, const char* text, int length, int linesAdded,
         int line, int foldNow, int foldPrevious, int token, int annotationLinesAdded);
+    void beforeInsertion(int position, int length, Origin origin);
+    void beforeRemoval(int position, int length, Origin origin);
+    void colorChangeUndoneOrRedone(int token, Origin origin);
+    void completeChange();
+    void colorInsertion(const PendingChange& change);
+    StyleRuns pastedStyles(int position, int length);
+    int pendingOrBoxStyleAt(int position) const;
     void onUpdateUi(int updated);
-    void styleInsertedText(int position, int length);
 
     std::unique_ptr<TRichEditLines> lines_;
     std::unique_ptr<TTextAttributes> selAttributes_;
     QString fontName_;
     int fontHeight_ = 0;
-    QString fontCharset_;
     bool parentFont_ = true;
     int tabOrder_ = -1;
 
-    std::vector<TColor> styleColors_;
-    mutable std::optional<int> textLength_;
-    int updateDepth_ = 0;
-    std::optional<Selection> pendingSelection_;
-    bool pendingScroll_ = false;
-    // Colour changes not yet handed to Scintilla; reading a colour hands them over first.
-    mutable std::vector<StyleRun> pendingRuns_;
-    // True while no character can hold a style but the default one.
-    mutable bool allStylesDefault_ = true;
-    std::optional<int> insertionStyle_;
-    int insertionPosition_ = 0;
+    BoxStyles styles_;
+    StyleTable styleTable_;
+    StyleBatch batch_;
+    InsertionColorRule insertionColor_;
+    ColorHistory history_;
+    ScintillaWorkarounds::WrapKeeper wrapKeeper_;
+
+    int textLength_ = 0;
+    std::optional<PendingChange> pending_;
+    // Set while the whole text is replaced: no undo history, no colours to keep.
     bool replacingText_ = false;
+    // The colours of text about to be pasted or dropped. QScintilla hands over the text
+    // through a const function just before inserting it, so this is set from there.
+    mutable std::optional<RichTextMime::ColoredText> pasted_;
 };
+
+// The commands select and colour word after word, so these stay out of the way.
+
+inline TextSelection TRichEdit::selection() const
+{
+    if (const std::optional<TextSelection>& pending = batch_.PendingSelection())
+        return *pending;
+    return { int(SendScintilla(SCI_GETANCHOR)), int(SendScintilla(SCI_GETCURRENTPOS)) };
+}
+
+inline void TRichEdit::setSelection(TextSelection selection, bool scrollCaret)
+{
+    insertionColor_.ForgetUnlessAt(selection.caret);
+    batch_.SetSelection(selection, scrollCaret);
+    if (!batch_.Gathering())
+        flush();
+}
+
+inline void TRichEdit::SetSelStart(int position)
+{
+    const int start = position < 0 ? 0 : position > TextLength() ? TextLength() : position;
+    setSelection({ start, start }, false);
+}
+
+inline void TRichEdit::SetSelLength(int length)
+{
+    const long long start = SelStart();
+    const long long end = start + length;
+    setSelection({ int(start), int(end < 0 ? 0 : end > TextLength() ? TextLength() : end) }, true);
+}
+
+inline void TRichEdit::SetSelectionColor(TColor color)
+{
+    const int style = styleTable_.StyleFor(color);
+    const TextSelection s = selection();
+    if (s.Empty()) {
+        insertionColor_.Set(s.caret, style);
+        return;
+    }
+    batch_.Colour(s.Start(), s.End() - s.Start(), style);
+    if (!batch_.Gathering())
+        flush();
+}

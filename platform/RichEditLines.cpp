@@ -4,21 +4,16 @@
 
 #include <algorithm>
 
-long TRichEditLines::send(unsigned int message, unsigned long wParam, long lParam) const
+int TRichEditLines::Count()
 {
-    return richEdit_->SendScintilla(message, wParam, lParam);
-}
-
-int TRichEditLines::Count() const
-{
-    const int documentLines = send(QsciScintillaBase::SCI_GETLINECOUNT);
-    if (send(QsciScintillaBase::SCI_GETWRAPMODE) == QsciScintillaBase::SC_WRAP_NONE)
+    const int documentLines = richEdit_->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT);
+    if (richEdit_->SendScintilla(QsciScintillaBase::SCI_GETWRAPMODE) == QsciScintillaBase::SC_WRAP_NONE)
         return documentLines;
-    richEdit_->WrapThrough(documentLines - 1);
-    return send(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, documentLines);
+    richEdit_->FinishWrapping(documentLines - 1);
+    return richEdit_->SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, documentLines);
 }
 
-AnsiString TRichEditLines::Strings(int index) const
+AnsiString TRichEditLines::Strings(int index)
 {
     const std::optional<LaidOutLine> line = find(index);
     if (!line)
@@ -31,7 +26,7 @@ AnsiString TRichEditLines::Strings(int index) const
     return text;
 }
 
-int TRichEditLines::LineStart(int index) const
+int TRichEditLines::LineStart(int index)
 {
     if (index < 0)
         return 0;
@@ -49,12 +44,12 @@ void TRichEditLines::EndUpdate()
     richEdit_->EndUpdate();
 }
 
-std::optional<TRichEditLines::LaidOutLine> TRichEditLines::find(int index) const
+std::optional<TRichEditLines::LaidOutLine> TRichEditLines::find(int index)
 {
-    const int documentLines = send(QsciScintillaBase::SCI_GETLINECOUNT);
+    const int documentLines = richEdit_->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT);
     if (index < 0)
         return std::nullopt;
-    if (send(QsciScintillaBase::SCI_GETWRAPMODE) == QsciScintillaBase::SC_WRAP_NONE) {
+    if (richEdit_->SendScintilla(QsciScintillaBase::SCI_GETWRAPMODE) == QsciScintillaBase::SC_WRAP_NONE) {
         if (index >= documentLines)
             return std::nullopt;
         return LaidOutLine { index, 0 };
@@ -65,11 +60,12 @@ std::optional<TRichEditLines::LaidOutLine> TRichEditLines::find(int index) const
         return std::nullopt;
     // The heights of lines the box has not wrapped yet (or not at its present width)
     // are stale; if the line found is among them, wrap and look again.
-    richEdit_->WrapThrough(
-        std::min<int>(send(QsciScintillaBase::SCI_DOCLINEFROMVISIBLE, index), documentLines - 1));
-    const int documentLine = send(QsciScintillaBase::SCI_DOCLINEFROMVISIBLE, index);
-    const int firstOfLine = send(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, documentLine);
-    const int firstAfterLine = send(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, documentLine + 1);
+    richEdit_->FinishWrapping(std::min<int>(
+        richEdit_->SendScintilla(QsciScintillaBase::SCI_DOCLINEFROMVISIBLE, index), documentLines - 1));
+    const int documentLine = richEdit_->SendScintilla(QsciScintillaBase::SCI_DOCLINEFROMVISIBLE, index);
+    const int firstOfLine = richEdit_->SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, documentLine);
+    const int firstAfterLine
+        = richEdit_->SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, documentLine + 1);
     if (index >= firstAfterLine)
         return std::nullopt;
     return LaidOutLine { documentLine, index - firstOfLine };
@@ -77,9 +73,10 @@ std::optional<TRichEditLines::LaidOutLine> TRichEditLines::find(int index) const
 
 TRichEditLines::Range TRichEditLines::rangeOf(LaidOutLine line) const
 {
-    const int lineEnd = send(QsciScintillaBase::SCI_GETLINEENDPOSITION, line.documentLine);
+    const int lineEnd
+        = richEdit_->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line.documentLine);
     const int start = wrappedPartStart(line.documentLine, line.wrappedPart);
-    const int parts = send(QsciScintillaBase::SCI_WRAPCOUNT, line.documentLine);
+    const int parts = richEdit_->SendScintilla(QsciScintillaBase::SCI_WRAPCOUNT, line.documentLine);
     const int end
         = line.wrappedPart + 1 < parts ? wrappedPartStart(line.documentLine, line.wrappedPart + 1) : lineEnd;
     return { start, end };
@@ -87,17 +84,18 @@ TRichEditLines::Range TRichEditLines::rangeOf(LaidOutLine line) const
 
 int TRichEditLines::wrappedPartStart(int documentLine, int part) const
 {
-    int low = send(QsciScintillaBase::SCI_POSITIONFROMLINE, documentLine);
+    int low = richEdit_->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, documentLine);
     if (part == 0)
         return low;
     // Scintilla has no message for where a wrapped part starts, but it places any
     // position on its part: the part's start is the first position placed that far down.
-    const int top = send(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, low);
-    const int partTop = top + part * send(QsciScintillaBase::SCI_TEXTHEIGHT, documentLine);
-    int high = send(QsciScintillaBase::SCI_GETLINEENDPOSITION, documentLine);
+    const int top = richEdit_->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, low);
+    const int partTop
+        = top + part * richEdit_->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, documentLine);
+    int high = richEdit_->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, documentLine);
     while (low < high) {
         const int middle = low + (high - low) / 2;
-        if (send(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, middle) >= partTop)
+        if (richEdit_->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, middle) >= partTop)
             high = middle;
         else
             low = middle + 1;

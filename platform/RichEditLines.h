@@ -16,14 +16,15 @@ public:
     {
     }
 
-    int Count() const;
+    // Each of these first has the box finish wrapping the lines it needs.
+    int Count();
     // Line index without its line break; an index outside the lines reads as "".
-    AnsiString Strings(int index) const;
-    AnsiString operator[](int index) const { return Strings(index); }
+    AnsiString Strings(int index);
+    AnsiString operator[](int index) { return Strings(index); }
 
     // The position where line index starts: 0 before the first line, the end of
     // the text past the last one.
-    int LineStart(int index) const;
+    int LineStart(int index);
 
     void BeginUpdate();
     void EndUpdate();
@@ -40,10 +41,9 @@ private:
         int end;
     };
 
-    std::optional<LaidOutLine> find(int index) const;
+    std::optional<LaidOutLine> find(int index);
     Range rangeOf(LaidOutLine line) const;
     int wrappedPartStart(int documentLine, int part) const;
-    long send(unsigned int message, unsigned long wParam = 0, long lParam = 0) const;
 
     TRichEdit* richEdit_;
 };

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "Colors.h"
-
-class TRichEdit;
+#include "RichEdit.h"
 
 // The character attributes of a rich text box's selection.
 class TTextAttributes
@@ -15,10 +14,10 @@ public:
 
     // The colour of the selection's first character; on an empty selection, the
     // colour text typed at the caret would take.
-    TColor Color() const;
+    TColor Color() const { return richEdit_->SelectionColor(); }
     // Colours every selected character; on an empty selection, sets the colour of
     // the text typed next at the caret and changes no character.
-    void SetColor(TColor color);
+    void SetColor(TColor color) { richEdit_->SetSelectionColor(color); }
 
 private:
     TRichEdit* richEdit_;

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodQueryEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -14,6 +15,14 @@ namespace {
 QByteArray bytes(const std::string& text)
 {
     return QByteArray::fromStdString(text);
+}
+
+// What an input method learns when it asks the focused widget.
+QVariant askAsAnInputMethod(QWidget* widget, Qt::InputMethodQuery query)
+{
+    QInputMethodQueryEvent event(query);
+    QApplication::sendEvent(widget, &event);
+    return event.value(query);
 }
 } // namespace
 
@@ -36,6 +45,8 @@ private slots:
     void lineBreaksAreCrLf();
     void linesAreTheLaidOutLines();
     void linesBelowTheViewAreFoundBeforeTheBoxHasWrappedThem();
+    void inputMethodsSeeTheCaretsLine_data();
+    void inputMethodsSeeTheCaretsLine();
     void tabMovesTheFocus();
     void selectionIsHiddenWithoutTheFocus();
 
@@ -259,6 +270,49 @@ void TestRichEdit::linesBelowTheViewAreFoundBeforeTheBoxHasWrappedThem()
         }
         QCOMPARE(position, text.size());
     }
+}
+
+void TestRichEdit::inputMethodsSeeTheCaretsLine_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("surrounding");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<int>("anchorOffset");
+
+    // No blank line anywhere: the line around the caret, not the paragraph (the whole text).
+    QByteArray lines;
+    for (int line = 0; line < 100; ++line)
+        lines += "line " + QByteArray::number(line) + " \xe6\x97\xa5\xe6\x9c\xac\r\n"; // 日本
+    const int line42 = lines.indexOf("line 42");
+    QTest::newRow("caret inside a line")
+        << lines << line42 + 11 << line42 + 11 << QString("line 42 日本") << 9 << 9;
+    QTest::newRow("selection on a line")
+        << lines << line42 + 5 << line42 + 14 << QString("line 42 日本") << 10 << 5;
+    QTest::newRow("caret at the start") << lines << 0 << 0 << QString("line 0 日本") << 0 << 0;
+    QTest::newRow("empty text") << QByteArray() << 0 << 0 << QString() << 0 << 0;
+    // A megabyte without a break: a bounded stretch around the caret.
+    const QByteArray wide = QByteArray("word ").repeated(200000);
+    QTest::newRow("megabyte line") << wide << 500000 << 500000 << QString("word ").repeated(800) << 2000
+                                   << 2000;
+}
+
+void TestRichEdit::inputMethodsSeeTheCaretsLine()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, anchor);
+    QFETCH(int, caret);
+    QFETCH(QString, surrounding);
+    QFETCH(int, cursor);
+    QFETCH(int, anchorOffset);
+    box->SetText(text.toStdString());
+    SendMessageA(box->Handle(), EM_SETSEL, anchor, caret);
+    QCOMPARE(askAsAnInputMethod(box, Qt::ImSurroundingText).toString(), surrounding);
+    QCOMPARE(askAsAnInputMethod(box, Qt::ImCursorPosition).toInt(), cursor);
+    QCOMPARE(askAsAnInputMethod(box, Qt::ImAnchorPosition).toInt(), anchorOffset);
+    QCOMPARE(askAsAnInputMethod(box, Qt::ImCurrentSelection).toString(),
+        surrounding.mid(std::min(cursor, anchorOffset), std::abs(cursor - anchorOffset)));
 }
 
 void TestRichEdit::tabMovesTheFocus()

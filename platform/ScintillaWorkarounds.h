@@ -1,0 +1,67 @@
+#pragma once
+
+#include <Qsci/qsciscintillabase.h>
+
+// Where QScintilla 2.13 (with Scintilla 3.10, as Debian 12 ships it) does not behave
+// as the box must, and what the box does instead. Each names the test that shows the
+// behaviour without luck: if one of these stops being needed or stops working after an
+// upgrade, that test says so.
+namespace ScintillaWorkarounds {
+
+// HACK: QScintilla answers every notification of inserted or deleted text with an
+// accessibility update of its own, which counts the characters from the start of the
+// text to the change (SCI_COUNTCHARACTERS from 0), whether or not anything listens:
+// about 70 ms a key at the end of 10 MB. It does so only for the notifications that
+// follow a change. So the box asks only for those that come before a change, and for
+// its own undo actions, and treats a change as complete at the next notification or
+// when the event that made it is over.
+// Shown by tst_accessibility::editsAndMovesAreReported.
+constexpr unsigned long ModificationEventMask = QsciScintillaBase::SC_MOD_BEFOREINSERT
+    | QsciScintillaBase::SC_MOD_BEFOREDELETE | QsciScintillaBase::SC_MOD_CONTAINER;
+
+// HACK: Scintilla keeps the lines it has still to wrap as one range of line numbers, and
+// when lines are inserted before the range's end it does not move the end: the last
+// lines waiting fall out of the range and keep a stale number of wrapped parts, in the
+// display and in every line lookup. So the box never leaves lines waiting in a range that
+// ends. Annotations shown (though none is ever set) make Scintilla wrap the lines around
+// every insertion and deletion at once; an insertion too large for that is instead let
+// through with them hidden, and the whole text is marked for rewrapping, which Scintilla
+// records as a range without an end.
+// Shown by tst_layout::linesInsertedWhileWrappingWaitsKeepTheirParts.
+class WrapKeeper
+{
+public:
+    explicit WrapKeeper(QsciScintillaBase* box);
+
+    // Insertions from this many bytes on are too large to wrap at once.
+    static constexpr int LargeInsertion = 64 * 1024;
+
+    void BeforeInsertion(int length);
+    void InsertionDone();
+    // Marks every line for rewrapping, done in the background as time allows.
+    void RewrapAll();
+
+private:
+    QsciScintillaBase* box_;
+    bool deferred_ = false;
+};
+
+// HACK: Scintilla grows its text buffer for an insertion by a margin worked out from
+// the text already there, so a text set or pasted into an empty box leaves almost no
+// room: a few keys later the next one copies the whole text into a larger buffer, which
+// at 10 MB keeps that key waiting for a tenth of a second. So before a large insertion
+// the box makes room for the insertion and for typing after it, while it copies anyway.
+// Shown by the typing benchmark's first keys after a paste (bench/tintpad_bench.cpp).
+void MakeRoomForInsertion(QsciScintillaBase* box, int textLength, int insertionLength);
+
+// HACK: QScintilla builds each style's font from a default QFont, which takes the
+// application font's kerning and letter spacing, and Scintilla measures text one run of a
+// style at a time. With kerning and ligatures, a colour boundary inside a word changes
+// its measured width and so where lines wrap. So the application font kerns no pair and
+// sets a letter spacing of 100%, which makes Qt leave ligatures out and changes no width:
+// every character measures the same however the text is split into runs, as in the
+// rich edit control of the program's first platform.
+// Shown by tst_layout::randomColouringsMoveNoLineBreak (its seed 9 without this).
+void MeasureCharactersAlone();
+
+} // namespace ScintillaWorkarounds

@@ -1,0 +1,269 @@
+// Colours are part of the text: undo and redo, cut, copy, paste and drag and drop keep
+// every character's colour, in the box and on the clipboard.
+
+#include "BoxFixture.h"
+#include "RichTextMime.h"
+#include "StyleTable.h"
+#include "TextAttributes.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+QByteArray textOf(const TRichEdit* box)
+{
+    return QByteArray::fromStdString(box->Text());
+}
+
+struct Key
+{
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+// The keys a user presses for each named action.
+const std::map<QString, Key>& keys()
+{
+    static const std::map<QString, Key> named = {
+        { "undo", { Qt::Key_Z, Qt::ControlModifier } },
+        { "redo", { Qt::Key_Y, Qt::ControlModifier } },
+        { "redo-shift", { Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier } },
+        { "cut", { Qt::Key_X, Qt::ControlModifier } },
+        { "copy", { Qt::Key_C, Qt::ControlModifier } },
+        { "paste", { Qt::Key_V, Qt::ControlModifier } },
+        { "select-all", { Qt::Key_A, Qt::ControlModifier } },
+        { "backspace", { Qt::Key_Backspace, Qt::NoModifier } },
+        { "delete", { Qt::Key_Delete, Qt::NoModifier } },
+        { "return", { Qt::Key_Return, Qt::NoModifier } },
+        { "end", { Qt::Key_End, Qt::ControlModifier } },
+    };
+    return named;
+}
+
+} // namespace
+
+class TestEditingColours : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { fixture = std::make_unique<BoxFixture>(); }
+    void cleanup() { fixture.reset(); }
+
+    void editingKeepsColours_data();
+    void editingKeepsColours();
+    void copyPutsColouredHtmlOnTheClipboard();
+    void htmlFromAnotherProgramPastesWithItsColours();
+    void droppedTextKeepsItsColours();
+    void theBoxHoldsAFixedNumberOfColours();
+
+private:
+    void run(const QString& step);
+    void dropClipboardAt(int position);
+    std::unique_ptr<BoxFixture> fixture;
+};
+
+void TestEditingColours::editingKeepsColours_data()
+{
+    // Steps: "text T" replaces everything; "select S L"; "caret P"; "colour r|b|g|f|.";
+    // "type T"; a key named in keys(); "drop P" drops the clipboard at P;
+    // "expect TEXT LETTERS" checks the box (TEXT with \n for CR LF, "" for empty).
+    QTest::addColumn<QStringList>("steps");
+
+    QTest::newRow("undo brings back deleted text with its colours")
+        << QStringList { "text one two", "select 0 3", "colour r", "select 4 3", "colour b",
+               "expect one_two rrr.bbb", "select-all", "backspace", "expect \"\" \"\"", "undo",
+               "expect one_two rrr.bbb", "redo", "expect \"\" \"\"", "undo", "expect one_two rrr.bbb" };
+    QTest::newRow("a colour change is an undo step of its own")
+        << QStringList { "text one two", "select 0 3", "colour r", "select 4 3", "colour b",
+               "expect one_two rrr.bbb", "undo", "expect one_two rrr....", "undo", "expect one_two .......",
+               "redo", "expect one_two rrr....", "redo-shift", "expect one_two rrr.bbb" };
+    QTest::newRow("colours over colours undo in turn")
+        << QStringList { "text abcdef", "select 0 6", "colour r", "select 2 2", "colour g",
+               "expect abcdef rrggrr", "undo", "expect abcdef rrrrrr", "redo", "expect abcdef rrggrr" };
+    QTest::newRow("typed text is undone and redone in its colour") << QStringList { "text ab", "caret 1",
+        "colour f", "type xyz", "expect axyzb .fff.", "undo", "expect ab ..", "redo", "expect axyzb .fff." };
+    QTest::newRow("backspaces over coloured text undo with their colours")
+        << QStringList { "text one two", "select 4 3", "colour b", "caret 7", "backspace", "backspace",
+               "expect one_t ....b", "undo", "expect one_two ....bbb" };
+    // At the very start the typed text takes the colour after it.
+    QTest::newRow("typing over a coloured selection")
+        << QStringList { "text one two", "select 0 3", "colour r", "select 0 3", "type X",
+               "expect X_two .....", "undo", "expect one_two rrr....", "redo", "expect X_two ....." };
+    QTest::newRow("cut and paste move the colours") << QStringList { "text one two", "select 0 3", "colour r",
+        "select 0 4", "cut", "expect two ...", "end", "paste", "expect twoone_ ...rrr.", "undo",
+        "expect two ...", "undo", "expect one_two rrr....", "redo", "redo", "expect twoone_ ...rrr." };
+    QTest::newRow("copied colours paste anywhere, even after other colours")
+        << QStringList { "text ab", "select 0 1", "colour g", "select 1 1", "colour r", "select 0 2", "copy",
+               "caret 2", "paste", "expect abab grgr", "caret 1", "paste", "expect aabbab ggrrgr" };
+    QTest::newRow("copied default colour stays default after coloured text") << QStringList { "text ab",
+        "select 0 1", "colour r", "select 1 1", "copy", "caret 1", "paste", "expect abb r.." };
+    QTest::newRow("line breaks keep their place and colour")
+        << QStringList { "text one\r\ntwo", "select 0 5", "colour b", "select 0 5", "cut", "caret 3", "paste",
+               "expect twoone\r\n ...bbbbb", "undo", "undo", "expect one\r\ntwo bbbbb..." };
+    QTest::newRow("dropped text keeps its colours and undoes")
+        << QStringList { "text one two", "select 4 3", "colour b", "select 4 3", "copy", "drop 0",
+               "expect twoone_two bbb....bbb", "undo", "expect one_two ....bbb" };
+}
+
+void TestEditingColours::editingKeepsColours()
+{
+    QFETCH(QStringList, steps);
+    for (const QString& step : steps)
+        run(step);
+}
+
+void TestEditingColours::run(const QString& step)
+{
+    TRichEdit* box = fixture->box();
+    const QString verb = step.section(' ', 0, 0);
+    const QString rest = step.section(' ', 1);
+    const auto number = [&](int index) {
+        return step.section(' ', index, index).toInt();
+    };
+    if (keys().count(verb)) {
+        const Key key = keys().at(verb);
+        QTest::keyClick(box, key.key, key.modifiers);
+    } else if (verb == "text") {
+        box->SetText(rest.toStdString());
+    } else if (verb == "select") {
+        box->SetSelStart(number(1));
+        box->SetSelLength(number(2));
+    } else if (verb == "caret") {
+        box->SetSelStart(number(1));
+    } else if (verb == "colour") {
+        box->SelAttributes()->SetColor(BoxFixture::ColorOfLetter(rest.at(0).toLatin1()));
+    } else if (verb == "type") {
+        QTest::keyClicks(box, rest);
+    } else if (verb == "drop") {
+        dropClipboardAt(number(1));
+    } else if (verb == "expect") {
+        const auto field = [&](int index) {
+            QString value = step.section(' ', index, index);
+            return value == "\"\"" ? QString() : value.replace('_', ' ');
+        };
+        QCOMPARE(textOf(box), field(1).toUtf8());
+        QCOMPARE(QByteArray::fromStdString(fixture->colorLetters()), field(2).toUtf8());
+    } else {
+        QFAIL(qPrintable("unknown step " + step));
+    }
+}
+
+void TestEditingColours::dropClipboardAt(int position)
+{
+    QWidget* viewport = fixture->box()->viewport();
+    const QPoint point(
+        int(fixture->box()->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, position)),
+        int(fixture->box()->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, position)) + 2);
+    const QMimeData* source = QApplication::clipboard()->mimeData();
+    QMimeData dragged;
+    for (const QString& format : source->formats())
+        dragged.setData(format, source->data(format));
+    QDragEnterEvent enter(point, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(point, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QDropEvent drop(point, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+}
+
+void TestEditingColours::copyPutsColouredHtmlOnTheClipboard()
+{
+    TRichEdit* box = fixture->box();
+    box->SetText("one <two>\r\nsix");
+    box->SetSelStart(0);
+    box->SetSelLength(3);
+    box->SelAttributes()->SetColor(clRed);
+    box->SetSelStart(5);
+    box->SetSelLength(3);
+    box->SelAttributes()->SetColor(clBlue);
+    box->SetSelStart(0);
+    box->SetSelLength(box->TextLength());
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+
+    const QMimeData* mime = QApplication::clipboard()->mimeData();
+    QVERIFY(mime->hasText());
+    QVERIFY(mime->hasHtml());
+    QCOMPARE(mime->text(), QString("one <two>\r\nsix"));
+    // What a word processor reads: the coloured runs in spans, the rest plain, markup escaped.
+    QString html = mime->html();
+    html.remove(QRegularExpression("^.*<!--StartFragment-->|<!--EndFragment-->.*$"));
+    QCOMPARE(html,
+        QString("<div style=\"white-space:pre-wrap\"><span style=\"color:#ff0000\">one</span> &lt;<span "
+                "style=\"color:#0000ff\">two</span>&gt;<br>six</div>"));
+}
+
+void TestEditingColours::htmlFromAnotherProgramPastesWithItsColours()
+{
+    TRichEdit* box = fixture->box();
+    box->SetText("x");
+    // As a browser or word processor puts it: colours by style and by attribute,
+    // paragraphs, a line break, bold and a larger font that the box does not take over.
+    auto* mime = new QMimeData;
+    mime->setHtml("<html><body><p>plain <span style=\"color:#ff0000\">red</span><br>"
+                  "<b><font color=\"#0000ff\" size=\"5\">blue</font></b></p><p>next</p></body></html>");
+    mime->setText("plain red\nblue\n\nnext");
+    QApplication::clipboard()->setMimeData(mime);
+    box->SetSelStart(1);
+    box->SelAttributes()->SetColor(clGreen);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(textOf(box), QByteArray("xplain red\r\nblue\r\nnext"));
+    // Text without a colour takes the colour typed text would take.
+    QCOMPARE(QByteArray::fromStdString(fixture->colorLetters()), QByteArray(".ggggggrrrggbbbbgggggg"));
+}
+
+void TestEditingColours::droppedTextKeepsItsColours()
+{
+    // Text dragged from another box of this program.
+    BoxFixture other("abc");
+    other.box()->SetSelStart(1);
+    other.box()->SetSelLength(1);
+    other.box()->SelAttributes()->SetColor(clFuchsia);
+    other.box()->SetSelStart(0);
+    other.box()->SetSelLength(3);
+    QTest::keyClick(other.box(), Qt::Key_C, Qt::ControlModifier);
+    fixture->box()->SetText("12");
+    dropClipboardAt(1);
+    QCOMPARE(textOf(fixture->box()), QByteArray("1abc2"));
+    QCOMPARE(QByteArray::fromStdString(fixture->colorLetters()), QByteArray("..f.."));
+}
+
+void TestEditingColours::theBoxHoldsAFixedNumberOfColours()
+{
+    // Shades of grey, each a colour the box does not hold yet, one per character; the
+    // named colours (red, blue, green, fuchsia, black, white) and the default are held
+    // from the start.
+    constexpr int Shades = 255;
+    constexpr int HeldFromTheStart = 7;
+    TRichEdit* box = fixture->box();
+    box->SetText(std::string(Shades, 'x'));
+    std::vector<TColor> asked;
+    for (int i = 0; i < Shades; ++i) {
+        const int grey = i + 1 == 255 ? 254 : i + 1; // never white, which is held already
+        asked.push_back(TColor(grey | grey << 8 | grey << 16));
+        box->SetSelStart(i);
+        box->SetSelLength(1);
+        box->SelAttributes()->SetColor(asked.back());
+    }
+    const std::vector<TColor> colors = box->Colors();
+    const int exact = StyleTable::Capacity - HeldFromTheStart;
+    QCOMPARE(exact, 241);
+    for (int i = 0; i < Shades; ++i) {
+        if (i < exact) {
+            QCOMPARE(colors[i], asked[i]);
+        } else {
+            // The nearest grey held is the last one that got a place of its own, or white,
+            // which the box held first.
+            const int grey = asked[i] & 0xFF;
+            const TColor expected = 255 - grey <= grey - exact ? clWhite : asked[exact - 1];
+            QCOMPARE(colors[i], expected);
+        }
+    }
+}
+
+QTEST_MAIN(TestEditingColours)
+#include "tst_editingcolours.moc"

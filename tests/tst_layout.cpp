@@ -1,0 +1,247 @@
+// Where the box breaks its lines: at its width, after white space, and never where a
+// colour changes; and its map of laid-out lines stays exact while it wraps in the
+// background.
+
+#include "BoxFixture.h"
+#include "RichEditLines.h"
+#include "TextAttributes.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+namespace {
+
+struct ColourRun
+{
+    int start;
+    int length;
+    TColor color;
+};
+
+// The laid-out lines as the box numbers them, each its start and its text.
+QList<QPair<int, QByteArray>> laidOutLines(TRichEdit* box)
+{
+    QList<QPair<int, QByteArray>> lines;
+    TRichEditLines* boxLines = box->Lines();
+    const int count = boxLines->Count();
+    for (int i = 0; i < count; ++i)
+        lines.append({ boxLines->LineStart(i), QByteArray::fromStdString(boxLines->Strings(i)) });
+    return lines;
+}
+
+// Changing the width and back makes the box lay out every line afresh, as any later
+// resize or edit would.
+QList<QPair<int, QByteArray>> freshlyLaidOutLines(TRichEdit* box)
+{
+    box->resize(box->width() + 7, box->height());
+    box->resize(box->width() - 7, box->height());
+    return laidOutLines(box);
+}
+
+void colour(TRichEdit* box, const std::vector<ColourRun>& runs)
+{
+    for (const ColourRun& run : runs) {
+        box->SetSelStart(run.start);
+        box->SetSelLength(run.length);
+        box->SelAttributes()->SetColor(run.color);
+    }
+}
+
+// Every "one", "two" and "three", as the colouring command finds them.
+std::vector<ColourRun> keywordRuns(const QByteArray& text)
+{
+    std::vector<ColourRun> runs;
+    const std::pair<QByteArray, TColor> keywords[]
+        = { { "one", clRed }, { "two", clBlue }, { "three", clGreen } };
+    for (const auto& [keyword, color] : keywords) {
+        for (int at = int(text.indexOf(keyword)); at >= 0; at = int(text.indexOf(keyword, at + 1)))
+            runs.push_back({ at, int(keyword.size()), color });
+    }
+    return runs;
+}
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::vector<ColourRun>)
+
+class TestLayout : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { fixture = std::make_unique<BoxFixture>(); }
+    void cleanup() { fixture.reset(); }
+
+    void colourNeverMovesALineBreak_data();
+    void colourNeverMovesALineBreak();
+    void colourAtTheVeryPlaceALineBreaks();
+    void randomColouringsMoveNoLineBreak();
+    void linesBreakAfterSpacesAndInsideOnlyWordsWiderThanTheBox_data();
+    void linesBreakAfterSpacesAndInsideOnlyWordsWiderThanTheBox();
+    void linesInsertedWhileWrappingWaitsKeepTheirParts_data();
+    void linesInsertedWhileWrappingWaitsKeepTheirParts();
+
+private:
+    void checkBreaks(const QList<QPair<int, QByteArray>>& lines, const QByteArray& text);
+    std::unique_ptr<BoxFixture> fixture;
+};
+
+void TestLayout::colourNeverMovesALineBreak_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<std::vector<ColourRun>>("runs");
+
+    const QByteArray consectetur = "aaa bbb ccc consectetur ddd eee fff";
+    QTest::newRow("part of a word") << consectetur << std::vector<ColourRun> { { 12, 3, clRed } };
+    const QByteArray someone = QByteArray("someone network threeone ").repeated(6);
+    QTest::newRow("the keywords in longer words") << someone << keywordRuns(someone);
+    const QByteArray kerned = "AVATAR WAVY Tyyo office affluent fjord LTAVYo AWAY";
+    std::vector<ColourRun> everyOther;
+    for (int i = 0; i < kerned.size(); i += 2)
+        everyOther.push_back({ i, 1, i % 4 ? clBlue : clFuchsia });
+    QTest::newRow("kerned pairs and ligatures split") << kerned << everyOther;
+    const QByteArray chinese = "前三個選擇一二三四五六七八九十前三個選擇一二三四五六七八九十前三個";
+    QTest::newRow("Chinese without spaces")
+        << chinese << std::vector<ColourRun> { { 9, 12, clGreen }, { 45, 6, clRed } };
+    const QByteArray longWord = "a " + QByteArray(70, 'w') + " b";
+    QTest::newRow("a word wider than the box") << longWord << std::vector<ColourRun> { { 20, 3, clRed } };
+    const QByteArray lines = "one two three\r\nfour five six seven eight nine ten\r\n\r\nend";
+    QTest::newRow("several lines, line breaks coloured")
+        << lines << std::vector<ColourRun> { { 8, 10, clFuchsia } };
+}
+
+void TestLayout::colourNeverMovesALineBreak()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(std::vector<ColourRun>, runs);
+    TRichEdit* box = fixture->box();
+    box->SetText(text.toStdString());
+    const auto before = freshlyLaidOutLines(box);
+    QVERIFY(before.size() > 1);
+    colour(box, runs);
+    QCOMPARE(freshlyLaidOutLines(box), before);
+}
+
+void TestLayout::colourAtTheVeryPlaceALineBreaks()
+{
+    TRichEdit* box = fixture->box();
+    const QByteArray text = QByteArray("lorem ipsum dolor sit amet consectetur adipiscing elit ").repeated(4);
+    box->SetText(text.toStdString());
+    const auto before = freshlyLaidOutLines(box);
+    QVERIFY(before.size() > 3);
+    for (int line = 1; line < before.size(); ++line) {
+        const int breakAt = before[line].first;
+        // Colour the last letters before the break and the first after it.
+        colour(box, { { breakAt - 2, 4, line % 2 ? clRed : clBlue } });
+        QCOMPARE(freshlyLaidOutLines(box), before);
+    }
+}
+
+void TestLayout::randomColouringsMoveNoLineBreak()
+{
+    const std::vector<QByteArray> words = { "one", "two", "three", "someone", "AVAST", "office", "Tyyo", "a",
+        "fjord", "前三個", "選擇", "é", "naïve", "wrapping", "consectetur", "\r\n" };
+    const TColor colors[] = { clRed, clBlue, clGreen, clFuchsia, clWindowText };
+    TRichEdit* box = fixture->box();
+    // Fixed seeds, so that a failure can be replayed.
+    for (quint32 seed = 1; seed <= 40; ++seed) {
+        QRandomGenerator random(seed);
+        QByteArray text;
+        for (int count = 20 + random.bounded(40); count > 0; --count)
+            text += words[random.bounded(int(words.size()))] + (random.bounded(3) ? " " : "");
+        box->SetText(text.toStdString());
+        const auto before = freshlyLaidOutLines(box);
+        std::vector<ColourRun> runs;
+        for (int count = 1 + random.bounded(12); count > 0; --count) {
+            // Runs start and end between characters, as selections do.
+            int start = random.bounded(int(text.size()));
+            while (start > 0 && (text[start] & 0xC0) == 0x80)
+                --start;
+            int end = std::min(int(text.size()), start + 1 + random.bounded(8));
+            while (end < text.size() && (text[end] & 0xC0) == 0x80)
+                ++end;
+            runs.push_back({ start, end - start, colors[random.bounded(5)] });
+        }
+        colour(box, runs);
+        const auto after = freshlyLaidOutLines(box);
+        QVERIFY2(after == before, qPrintable(QString("seed %1: %2").arg(seed).arg(QString::fromUtf8(text))));
+    }
+}
+
+void TestLayout::linesBreakAfterSpacesAndInsideOnlyWordsWiderThanTheBox_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("words") << QByteArray("the quick brown fox jumps over the lazy dog ").repeated(5);
+    QTest::newRow("several spaces") << QByteArray("word   another    and  more words   here ").repeated(5);
+    QTest::newRow("a word wider than the box")
+        << "short " + QByteArray(60, 'm') + " short " + QByteArray(200, 'n') + " end";
+    QTest::newRow("Chinese") << QByteArray("前三個選擇一二三四五六七八九十").repeated(4);
+}
+
+void TestLayout::linesBreakAfterSpacesAndInsideOnlyWordsWiderThanTheBox()
+{
+    QFETCH(QByteArray, text);
+    fixture->box()->SetText(text.toStdString());
+    checkBreaks(freshlyLaidOutLines(fixture->box()), text);
+}
+
+void TestLayout::checkBreaks(const QList<QPair<int, QByteArray>>& lines, const QByteArray& text)
+{
+    QVERIFY(lines.size() > 2);
+    for (int i = 1; i < lines.size(); ++i) {
+        const int at = lines[i].first;
+        if (at == 0 || at >= text.size() || text.mid(at - 2, 2) == "\r\n")
+            continue;
+        // A row never starts with the space that separated two words.
+        QVERIFY2(!isSpace(text[at]), qPrintable(QString("row %1 starts with a space").arg(i)));
+        if (isSpace(text[at - 1]) || (text[at] & 0x80))
+            continue;
+        // Inside a word the line breaks only where the word began its row and still
+        // did not fit.
+        int wordStart = at;
+        while (wordStart > 0 && !isSpace(text[wordStart - 1]) && text.mid(wordStart - 2, 2) != "\r\n")
+            --wordStart;
+        QVERIFY2(wordStart == lines[i - 1].first || wordStart < lines[i - 1].first,
+            qPrintable(QString("row %1 breaks a word that would fit").arg(i)));
+    }
+}
+
+void TestLayout::linesInsertedWhileWrappingWaitsKeepTheirParts_data()
+{
+    QTest::addColumn<int>("pastedLines");
+    // Laid out at once, and left to the background.
+    QTest::newRow("a few lines") << 40;
+    QTest::newRow("more than a large paste") << 1500;
+}
+
+void TestLayout::linesInsertedWhileWrappingWaitsKeepTheirParts()
+{
+    QFETCH(int, pastedLines);
+    // Lines of the box's text are pasted below the view, each wide enough to wrap, and
+    // before the box has wrapped them, lines are inserted above: those pasted last must
+    // still have all their parts, as a fresh layout gives them.
+    TRichEdit* box = fixture->box();
+    QByteArray text;
+    for (int line = 0; line < 300; ++line)
+        text += "line " + QByteArray::number(line) + "\r\n";
+    box->SetText(text.toStdString());
+    QCOMPARE(box->Lines()->Count(), 301);
+    QByteArray pasted;
+    for (int line = 0; line < pastedLines; ++line)
+        pasted += "pasted line " + QByteArray::number(line) + " is wider than the box so it wraps\r\n";
+    box->SetSelStart(text.indexOf("line 200"));
+    box->SetSelText(pasted.toStdString());
+    box->SetSelStart(0);
+    box->SetSelText("above\r\nand above\r\n");
+    const auto found = laidOutLines(box);
+    QCOMPARE(found, freshlyLaidOutLines(box));
+    QVERIFY(found.size() > 301 + 2 * pastedLines);
+}
+
+QTEST_MAIN(TestLayout)
+#include "tst_layout.moc"

@@ -1,0 +1,174 @@
+#!/usr/bin/python3
+"""Reads the real Tintpad window as a screen reader or magnifier does, through the
+AT-SPI accessibility bus, and checks what it answers.
+
+Usage: accessibility_test.py PATH_TO_TINTPAD
+Run inside scripts/xsession and a private D-Bus session bus (dbus-run-session), which
+starts the AT-SPI bus on demand. Needs Debian's python3-pyatspi (hence /usr/bin/python3).
+"""
+import os
+import subprocess
+import sys
+import time
+
+import pyatspi
+from gi.repository import Atspi
+
+START_TEXT = "one\r\ntwo\r\nthree\r\nfour\r\nfive\r\n"
+BOUNDARIES = {
+    "char": pyatspi.TEXT_BOUNDARY_CHAR,
+    "word": pyatspi.TEXT_BOUNDARY_WORD_START,
+    "sentence": pyatspi.TEXT_BOUNDARY_SENTENCE_START,
+    "line": pyatspi.TEXT_BOUNDARY_LINE_START,
+}
+# After 前三個: one, two and three in red, blue and green; the rest in the text colour.
+COLOURED_RUNS = [(0, 3, "255,0,0"), (3, 5, "0,0,0"), (5, 8, "0,0,255"), (8, 10, "0,0,0"),
+                 (10, 15, "0,128,0"), (15, 29, "0,0,0")]
+
+failures = []
+
+
+def check(condition, what):
+    print(("ok   " if condition else "FAIL ") + what)
+    if not condition:
+        failures.append(what)
+    return condition
+
+
+def wait_for(find, timeout):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        found = find()
+        if found:
+            return found
+        time.sleep(0.2)
+    return None
+
+
+def find_application(name):
+    for application in pyatspi.Registry.getDesktop(0):
+        if application is not None and application.name == name and application.childCount > 0:
+            return application
+    return None
+
+
+def descendants(accessible):
+    for i in range(accessible.childCount):
+        child = accessible.getChildAtIndex(i)
+        yield child
+        yield from descendants(child)
+
+
+def describe(accessible):
+    return f"{accessible.getRoleName()} {accessible.name!r}"
+
+
+def extents(rect):
+    """x, y, width and height, from a tuple or from a component's bounding box."""
+    return tuple(rect) if isinstance(rect, tuple) else (rect.x, rect.y, rect.width, rect.height)
+
+
+def colour_runs(text):
+    """The attribute runs from the start of the text to its end, with their colours."""
+    runs, offset = [], 0
+    while offset < text.characterCount:
+        attributes, start, end = text.getAttributeRun(offset, False)
+        colours = [a.split(":", 1)[1] for a in attributes if a.startswith("fg-color:")]
+        runs.append((start, end, colours[0] if colours else None))
+        if start != offset or end <= offset:
+            break
+        offset = end
+    return runs
+
+
+def check_tree(application):
+    check(application.childCount == 1, "the application shows one window")
+    window = application.getChildAtIndex(0)
+    check(window.getRoleName() == "frame" and window.name == "Form1",
+          f"the window is a frame named Form1 ({describe(window)})")
+    controls = [describe(window.getChildAtIndex(i)) for i in range(window.childCount)]
+    check(controls == ["text 'Text'", "push button '前三個'", "push button '選擇'", "text 'Line number'"],
+          f"the window holds the text box, both buttons and the line number box ({controls})")
+    box = window.getChildAtIndex(0)
+    check(box.childCount == 0, "the text box exposes no parts of its own (viewport, scroll bars)")
+    check(bool(box.description), "the text box has a description")
+    focused = [describe(a) for a in descendants(window) if a.getState().contains(pyatspi.STATE_FOCUSED)]
+    check(focused == ["text 'Text'"], f"only the text box has the focus ({focused})")
+    check(all(window.getChildAtIndex(i).name for i in range(window.childCount)), "every control has a name")
+    return window, box
+
+
+def check_every_offset(box):
+    text = box.queryText()
+    count = text.characterCount
+    check(count == len(START_TEXT), f"the text has {len(START_TEXT)} characters ({count})")
+    check(text.getText(0, -1) == START_TEXT, "the whole text reads back")
+    box_x, box_y, box_width, box_height = extents(box.queryComponent().getExtents(pyatspi.DESKTOP_COORDS))
+    outside, unbounded, lines = [], [], {}
+    for offset in range(-1, count + 3):
+        x, y, width, height = extents(text.getCharacterExtents(offset, pyatspi.DESKTOP_COORDS))
+        if 0 <= offset <= count:
+            if not (box_x <= x <= box_x + box_width and box_y <= y < box_y + box_height and height > 0):
+                outside.append(offset)
+            lines.setdefault(y, []).append((offset, x, width))
+        for name, boundary in BOUNDARIES.items():
+            piece, start, end = text.getTextAtOffset(offset, boundary)
+            if -1 <= offset <= count:
+                # -1 stands for the end of the text, as in Qt's own text edits.
+                at = count if offset == -1 else offset
+                inside = start <= at <= end and (start < end or at == count)
+                if not (inside and piece == START_TEXT[start:end]):
+                    unbounded.append((offset, name, piece, start, end))
+            elif (start, end) != (-1, -1):
+                unbounded.append((offset, name, piece, start, end))
+    check(not outside, f"every offset up to the end has extents inside the box (not {outside})")
+    check(not unbounded, f"every offset reads the text around it, and none beyond the end (not {unbounded[:3]})")
+    check(len(lines) == 6, f"the characters stand on six lines ({sorted(lines)})")
+    rising = all(b[1] >= a[1] + a[2] for row in lines.values() for a, b in zip(row, row[1:]))
+    check(rising, "along each line every character stands right of the one before")
+    end = extents(text.getCharacterExtents(count, pyatspi.DESKTOP_COORDS))
+    check(end[2] == 0, f"the end of the text has a place without a width ({end})")
+    check(text.getTextAtOffset(count, pyatspi.TEXT_BOUNDARY_LINE_START) == ("", count, count),
+          "at the end of the text the line is the empty last one")
+    whole = extents(text.getRangeExtents(0, count, pyatspi.DESKTOP_COORDS))
+    check(whole[2] > 0 and whole[3] >= 5 * end[3], f"the whole text's extents span its lines ({whole})")
+    runs = colour_runs(text)
+    check(runs == [(0, count, "0,0,0")], f"the uncoloured text is one attribute run ({runs})")
+    check(text.getAttributeRun(count, False)[1:] == [0, count], "the end reads the last character's run")
+
+
+def main():
+    program = sys.argv[1]
+    Atspi.set_timeout(5000, 15000)
+    environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    process = subprocess.Popen([program], env=environment)
+    try:
+        application = wait_for(lambda: find_application(os.path.basename(program)), 30)
+        if not check(application is not None, "Tintpad appears on the accessibility bus"):
+            return 1
+        try:
+            window, box = check_tree(application)
+            check_every_offset(box)
+
+            button = window.getChildAtIndex(1)
+            action = button.queryAction()
+            check(action.nActions >= 1 and action.getName(0) == "Press", "前三個 can be pressed")
+            action.doAction(0)
+            text = box.queryText()
+            runs = wait_for(lambda: colour_runs(text) if colour_runs(text) == COLOURED_RUNS else None, 10)
+            check(runs is not None, f"after 前三個 the runs name the colours ({colour_runs(text)})")
+            check(text.characterCount == len(START_TEXT), "the program still answers")
+        except Exception as error:  # a query the program did not answer: it hung or died
+            check(False, f"every query is answered ({error})")
+        check(process.poll() is None, "the program still runs")
+    finally:
+        process.terminate()
+        try:
+            process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

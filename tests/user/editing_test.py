@@ -1,0 +1,125 @@
+#!/usr/bin/env python3
+"""Edits coloured text in the real Tintpad window with the mouse and the keyboard, as a
+person would, on the X display it is given: drags a coloured word, undoes the drag,
+deletes everything and undoes that, and copies coloured text for other programs through
+the real X clipboard. Checks what the screen and the clipboard show.
+
+Usage: editing_test.py PATH_TO_TINTPAD   (run inside scripts/xsession)
+"""
+import subprocess
+import sys
+import time
+
+from keyboard_test import Shot, blue, bounds, find_window, keys, middle, red, run
+
+
+def dark(r, g, b):
+    return r < 80 and g < 80 and b < 80
+
+
+def screen_point(window, x, y):
+    """Where a pixel of the window's own area (as Shot sees it) is on the screen."""
+    info = run("xwininfo", "-id", window)
+    left = int(info.split("Absolute upper-left X:")[1].split()[0])
+    top = int(info.split("Absolute upper-left Y:")[1].split()[0])
+    return left + x, top + y
+
+
+def drag(window, start, end):
+    """Presses the left button at start (window pixels), moves in steps, releases at end."""
+    sx, sy = screen_point(window, *start)
+    ex, ey = screen_point(window, *end)
+    run("xdotool", "mousemove", "--sync", str(sx), str(sy))
+    time.sleep(0.2)
+    run("xdotool", "mousedown", "1")
+    for step in range(1, 11):
+        run("xdotool", "mousemove", "--sync", str(sx + (ex - sx) * step // 10), str(sy + (ey - sy) * step // 10))
+        time.sleep(0.05)
+    time.sleep(0.2)
+    run("xdotool", "mouseup", "1")
+    time.sleep(0.5)
+
+
+def double_click(window, point):
+    x, y = screen_point(window, *point)
+    run("xdotool", "mousemove", "--sync", str(x), str(y), "click", "--repeat", "2", "--delay", "80", "1")
+    time.sleep(0.4)
+
+
+def clipboard(target):
+    return subprocess.run(["xclip", "-selection", "clipboard", "-o", "-t", target],
+                          capture_output=True, text=True, timeout=10).stdout
+
+
+def main():
+    process = subprocess.Popen([sys.argv[1]])
+    failures = []
+
+    def check(condition, what):
+        print(("ok   " if condition else "FAIL ") + what)
+        if not condition:
+            failures.append(what)
+
+    window = find_window("Form1")
+    check(window is not None, "the window titled Form1 appears")
+    if window is None:
+        process.kill()
+        return 1
+    time.sleep(0.5)
+    shot = Shot(window)
+    box_side = int(shot.width * 270 / 511)
+
+    keys(window, "Tab", "space")  # 前三個: one red, two blue, three green
+    shot = Shot(window)
+    red_box = bounds(shot, red, box_side)
+    blue_box = bounds(shot, blue, box_side)
+    line_height = middle(shot.rows_of(blue, box_side)) - middle(shot.rows_of(red, box_side))
+    one_centre = ((red_box[0] + red_box[2]) // 2, (red_box[1] + red_box[3]) // 2)
+    five_row = int(one_centre[1] + 4 * line_height)
+    five_right = max(x for x in range(box_side) for y in (five_row - 2, five_row, five_row + 2)
+                     if dark(*shot.pixels[3 * (y * shot.width + x):3 * (y * shot.width + x) + 3]))
+
+    # The red "one" dragged with the mouse to the end of "five".
+    double_click(window, one_centre)
+    drag(window, one_centre, (five_right + 4, five_row))
+    keys(window, "ctrl+End")  # the dropped word is selected; its colour shows without the highlight
+    shot = Shot(window)
+    reds = shot.rows_of(red, box_side)
+    check(bool(reds) and abs(middle(reds) - five_row) < line_height / 2,
+          "the dragged word shows red at the end of the fifth line")
+    keys(window, "ctrl+z")
+    reds = Shot(window).rows_of(red, box_side)
+    check(bool(reds) and abs(middle(reds) - one_centre[1]) < line_height / 2,
+          "undoing the drag puts the red word back on the first line")
+
+    # Everything deleted, then undone: the colours come back with the text.
+    keys(window, "ctrl+a", "BackSpace")
+    shot = Shot(window)
+    check(not shot.rows_of(red, box_side) and not shot.rows_of(blue, box_side), "the box is empty")
+    keys(window, "ctrl+z")
+    shot = Shot(window)
+    check(bool(shot.rows_of(red, box_side)) and bool(shot.rows_of(blue, box_side)),
+          "undo brings the text back red and blue")
+
+    # The blue "two" copied: another program reads it as HTML with its colour.
+    double_click(window, ((blue_box[0] + blue_box[2]) // 2, (blue_box[1] + blue_box[3]) // 2))
+    keys(window, "ctrl+c")
+    targets = clipboard("TARGETS").split()
+    check("text/html" in targets and "text/plain" in targets, f"the clipboard offers HTML and plain text ({targets})")
+    html = clipboard("text/html")
+    check("color:#0000ff\">two</span>" in html, "the HTML carries the word's blue")
+    check(clipboard("UTF8_STRING") == "two", "the plain text is the word")
+
+    check(process.poll() is None, "the program still runs")
+    keys(window, "alt+F4")
+    try:
+        code = process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        code = None
+    check(code == 0, f"closing the window ends the program with exit code 0 (got {code})")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
