@@ -3,6 +3,7 @@
 #include "Accessibility.h"
 #include "ErrorBox.h"
 #include "Exception.h"
+#include "TerminationSignals.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -68,6 +69,11 @@ void TApplication::Run()
 {
     if (!MainForm())
         return;
+    // Logging out, Ctrl+C in a terminal or closing that terminal ends the program the way
+    // its close box does: the form's close runs and the exit code stays 0. An open error
+    // box does not keep the program alive: Qt quits once the last window that belongs to
+    // no other closes, and the box belongs to the main form.
+    const TTerminationSignals terminationSignals([this] { MainForm()->close(); });
     MainForm()->show();
     QApplication::exec();
 }

@@ -40,7 +40,8 @@ public:
         }
     }
 
-    // Shows the main form and dispatches events until it is closed.
+    // Shows the main form and dispatches events until it is closed. Meanwhile SIGTERM,
+    // SIGINT and SIGHUP close the main form.
     void Run();
 
     void ShowException(const Exception& exception);

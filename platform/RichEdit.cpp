@@ -64,6 +64,11 @@ void TRichEdit::configure()
     SendScintilla(SCI_HIDESELECTION, 1);
     // Scintilla binds Ctrl+Shift+Z to redo only on macOS; desktop users here expect it beside Ctrl+Y.
     SendScintilla(SCI_ASSIGNCMDKEY, 'Z' | ((SCMOD_CTRL | SCMOD_SHIFT) << 16), long(SCI_REDO));
+    // QScintilla 2.13 grabs the mouse on every press in the text, which Qt's Wayland plugin
+    // refuses with a warning on standard error; Qt already sends a drag's moves to the
+    // widget that got the press, so selecting by dragging works without the grab.
+    // Shown by tests/user/wayland_test.py (wayland_input).
+    SendScintilla(SCI_SETMOUSEDOWNCAPTURES, 0);
     applyFont();
 }
 

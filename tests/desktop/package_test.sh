@@ -19,25 +19,49 @@ check() {
 deb=$(echo "$work"/tintpad_*.deb)
 check "cpack made tintpad_<version>_<arch>.deb" test -f "$deb"
 dpkg-deb -I "$deb" control
-# The names of the packages it depends on, one a line, without versions.
-depends=$(dpkg-deb -f "$deb" Depends | sed -E 's/\([^)]*\)//g; s/[ ,]+/\n/g')
+# The names of the packages it depends on, one a line, without versions; alternatives
+# stay together on their line.
+depends=$(dpkg-deb -f "$deb" Depends | sed -E 's/ *\([^)]*\)//g; s/, */\n/g')
 check "the package is named tintpad" test "$(dpkg-deb -f "$deb" Package)" = tintpad
-for package in libqt6widgets6 libqt6gui6 libqt6core6 libqt6uitools6 libqscintilla2-qt6-15 libstdc++6 libc6 fonts-noto-cjk; do
+check "its maintainer has a name and an address" \
+    grep -qE '^[^<>]+ <[^@ ]+@[^> ]+>$' <<<"$(dpkg-deb -f "$deb" Maintainer)"
+for package in libqt6widgets6 libqt6gui6 libqt6core6 libqt6uitools6 libqscintilla2-qt6-15 libstdc++6 libc6; do
     check "it depends on $package" grep -qxF "$package" <<<"$depends"
 done
 # Every dependency must be a package that this system's package database knows.
-for package in $depends; do
+for package in $(tr '|' ' ' <<<"$depends"); do
     check "$package is a known Debian package" apt-cache show "$package"
 done
 
+# The captions' font: any of a few, the smallest download first, so that apt picks
+# that one where there is none.
+fonts=$(grep -F 'fonts-wqy-microhei' <<<"$depends" | tr -d ' ' | tr '|' '\n')
+check "a font group starts with fonts-wqy-microhei" test "$(head -n1 <<<"$fonts")" = fonts-wqy-microhei
+check "fonts-noto-cjk is one of the alternatives" grep -qxF fonts-noto-cjk <<<"$fonts"
+download_size() { apt-cache show --no-all-versions "$1" | sed -n 's/^Size: //p'; }
+sizes=$(for font in $fonts; do download_size "$font"; done)
+check "the alternatives are in the order of their download sizes ($(echo $sizes))" \
+    test "$sizes" = "$(sort -n <<<"$sizes")"
+
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for path in ./usr/bin/tintpad ./usr/share/applications/tintpad.desktop \
-    ./usr/share/icons/hicolor/32x32/apps/tintpad.png ./usr/share/icons/hicolor/scalable/apps/tintpad.svg; do
+    ./usr/share/icons/hicolor/32x32/apps/tintpad.png ./usr/share/icons/hicolor/scalable/apps/tintpad.svg \
+    ./usr/share/metainfo/tintpad.metainfo.xml ./usr/share/man/man1/tintpad.1.gz \
+    ./usr/share/doc/tintpad/copyright ./usr/share/doc/tintpad/changelog.gz; do
     check "it holds $path" grep -qx "$path" <<<"$contents"
 done
 check "it holds nothing outside /usr" test -z "$(grep -v '^\./usr/' <<<"$contents")"
 
 check "apt-get can install it here (simulated)" apt-get install --simulate --no-install-recommends "$deb"
+# On a system that has no font at all (an empty package database), apt brings in the
+# small font and none of the large ones.
+: >"$work/empty-status"
+fresh=$(apt-get install --simulate --no-install-recommends -o Dir::State::status="$work/empty-status" "$deb" \
+    2>/dev/null | sed -n 's/^Inst \([^ ]*\) .*/\1/p')
+check "on a system without fonts it brings in fonts-wqy-microhei" grep -qxF fonts-wqy-microhei <<<"$fresh"
+for font in fonts-droid-fallback fonts-arphic-uming fonts-noto-cjk; do
+    check "on a system without fonts it does not bring in $font" test -z "$(grep -xF "$font" <<<"$fresh")"
+done
 
 dpkg-deb -x "$deb" "$work/root"
 check "the packaged program shows its window and closes with exit code 0" \

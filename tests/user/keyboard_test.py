@@ -6,6 +6,7 @@ Usage: keyboard_test.py PATH_TO_TINTPAD   (run inside scripts/xsession)
 With QT_SCALE_FACTOR set (2 for a 2x screen) the same checks run on the scaled window.
 """
 import os
+import re
 import subprocess
 import sys
 import time
@@ -86,6 +87,38 @@ def bounds(shot, is_colour, x_limit):
     return min(xs), min(ys), max(xs), max(ys)
 
 
+# _MOTIF_WM_HINTS: flags, functions, decorations (the Motif window manager's bits).
+MWM_HINTS_FUNCTIONS, MWM_HINTS_DECORATIONS = 0x1, 0x2
+MWM_FUNC_ALL, MWM_FUNC_MINIMIZE, MWM_FUNC_MAXIMIZE = 0x1, 0x8, 0x10
+MWM_DECOR_ALL, MWM_DECOR_MINIMIZE, MWM_DECOR_MAXIMIZE = 0x1, 0x20, 0x40
+
+
+def check_dialog_hints(check, window, box):
+    """What the window manager is told about the error box, read back with xprop."""
+    def prop(name):
+        return run("xprop", "-id", box, name)
+
+    owner = re.search(r"# (0x[0-9a-f]+)", prop("WM_TRANSIENT_FOR"))
+    check(bool(owner) and int(owner.group(1), 16) == int(window),
+          "the error box is transient for the main window (WM_TRANSIENT_FOR)")
+    check(bool(re.search(r"= _NET_WM_WINDOW_TYPE_DIALOG\b", prop("_NET_WM_WINDOW_TYPE"))),
+          "it is a dialog first of all (_NET_WM_WINDOW_TYPE)")
+    check("_NET_WM_STATE_MODAL" in prop("_NET_WM_STATE"), "it is modal (_NET_WM_STATE)")
+    hints = [int(value, 16) for value in re.findall(r"0x[0-9a-f]+", prop("_MOTIF_WM_HINTS"))]
+    flags, functions, decorations = (hints + [0, 0, 0])[:3]
+    check(bool(flags & MWM_HINTS_FUNCTIONS)
+          and not functions & (MWM_FUNC_ALL | MWM_FUNC_MINIMIZE | MWM_FUNC_MAXIMIZE),
+          f"it may be neither minimised nor maximised (_MOTIF_WM_HINTS functions {functions:#x})")
+    check(bool(flags & MWM_HINTS_DECORATIONS)
+          and not decorations & (MWM_DECOR_ALL | MWM_DECOR_MINIMIZE | MWM_DECOR_MAXIMIZE),
+          f"it asks for no minimise or maximise button (_MOTIF_WM_HINTS decorations {decorations:#x})")
+    # What the window manager made of it. Openbox keeps a minimise button on every dialog
+    # whatever the hints say, so only maximising and resizing are checked here.
+    actions = prop("_NET_WM_ALLOWED_ACTIONS")
+    check("_NET_WM_ACTION_MAXIMIZE" not in actions and "_NET_WM_ACTION_RESIZE" not in actions,
+          "the window manager lets it be neither maximised nor resized (_NET_WM_ALLOWED_ACTIONS)")
+
+
 def main():
     program = sys.argv[1]
     scale = float(os.environ.get("QT_SCALE_FACTOR", "1"))
@@ -138,6 +171,7 @@ def main():
     error_box = find_window("tintpad", timeout=5)
     check(error_box is not None, "an error box titled tintpad appears")
     if error_box:
+        check_dialog_hints(check, window, error_box)
         keys(error_box, "Return")
         time.sleep(0.5)
         check(find_window("tintpad", timeout=1) is None, "Enter closes the error box")
