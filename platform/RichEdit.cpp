@@ -29,11 +29,17 @@ TRichEdit::TRichEdit(QWidget* parent)
     , styleTable_(this)
     , batch_(this)
     , insertionColor_(this)
-    , wrapKeeper_(this)
+    , changes_(this, styles_, styleTable_, insertionColor_)
 {
     ScintillaWorkarounds::MeasureCharactersAlone();
     configure();
-    connect(this, &QsciScintillaBase::SCN_MODIFIED, this, &TRichEdit::onModified);
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+        [this](int position, int modificationType, const char*, int length, int, int, int, int, int token,
+            int) { changes_.Announced(position, modificationType, length, token); });
+    connect(&changes_, &ChangeTracker::TextInserted, this, &TRichEdit::TextInserted);
+    connect(&changes_, &ChangeTracker::TextAboutToBeRemoved, this, &TRichEdit::TextAboutToBeRemoved);
+    connect(&changes_, &ChangeTracker::TextRemoved, this, &TRichEdit::TextRemoved);
+    connect(&changes_, &ChangeTracker::ColorsChanged, this, &TRichEdit::ColorsChanged);
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &TRichEdit::onUpdateUi);
     // Nothing styles the text but this class: mark whatever Scintilla asks about as done.
     connect(this, &QsciScintillaBase::SCN_STYLENEEDED, this,
@@ -150,27 +156,23 @@ AnsiString TRichEdit::Text() const
 
 void TRichEdit::SetText(const AnsiString& text)
 {
-    completeChange();
     const bool convert = !HasCrLfLineBreaksOnly(text);
     const AnsiString converted = convert ? WithCrLfLineBreaks(text) : AnsiString();
     const AnsiString& newText = convert ? converted : text;
     batch_.Discard();
     insertionColor_.Forget();
-    pasted_.reset();
     // Replacing everything starts a new history, as in the Windows rich edit control;
     // an undo record of the old and the new text would also triple the memory of a
     // large text.
-    history_.Clear();
-    replacingText_ = true;
+    changes_.BeginReplacingText();
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
     SendScintilla(SCI_CLEARALL);
-    completeChange();
+    changes_.Complete();
     styles_.Reset();
     SendScintilla(SCI_ADDTEXT, newText.size(), newText.data());
-    completeChange();
     SendScintilla(SCI_SETUNDOCOLLECTION, 1);
-    replacingText_ = false;
+    changes_.EndReplacingText();
     setSelection({ 0, 0 }, false);
 }
 
@@ -202,7 +204,7 @@ void TRichEdit::SetSelText(const AnsiString& text)
     SendScintilla(SCI_SETTARGETSTART, s.Start());
     SendScintilla(SCI_SETTARGETEND, s.End());
     SendScintilla(SCI_REPLACETARGET, converted.size(), converted.data());
-    completeChange();
+    changes_.Complete();
     const int caret = s.Start() + static_cast<int>(converted.size());
     setSelection({ caret, caret }, true);
 }
@@ -220,15 +222,8 @@ void TRichEdit::EndUpdate()
 
 void TRichEdit::flush()
 {
-    if (batch_.HasColors()) {
-        std::vector<ColoredSpan> changed = batch_.WriteColors(styles_);
-        const int start = changed.front().start;
-        const int end = changed.back().start + static_cast<int>(changed.back().before.Length());
-        const int token = history_.RecordColorChange(std::move(changed));
-        // Not coalesced: a colour change is an undo step of its own.
-        SendScintilla(SCI_ADDUNDOACTION, token, 0L);
-        emit ColorsChanged(start, end);
-    }
+    if (batch_.HasColors())
+        changes_.RecordColorChange(batch_.WriteColors(styles_));
     batch_.WriteSelection();
 }
 
@@ -274,117 +269,6 @@ TColor TRichEdit::SelectionColor() const
     return TextLength() > 0 ? ColorAt(0) : clWindowText;
 }
 
-void TRichEdit::onModified(
-    int position, int modificationType, const char*, int length, int, int, int, int, int token, int)
-{
-    // Whatever was announced before has been made by now.
-    completeChange();
-    const Origin origin = (modificationType & SC_PERFORMED_UNDO) ? Origin::Undo
-        : (modificationType & SC_PERFORMED_REDO)                 ? Origin::Redo
-                                                                 : Origin::User;
-    if (modificationType & SC_MOD_BEFOREINSERT)
-        beforeInsertion(position, length, origin);
-    else if (modificationType & SC_MOD_BEFOREDELETE)
-        beforeRemoval(position, length, origin);
-    else if (modificationType & SC_MOD_CONTAINER)
-        colorChangeUndoneOrRedone(token, origin);
-}
-
-void TRichEdit::beforeInsertion(int position, int length, Origin origin)
-{
-    if (length >= ScintillaWorkarounds::WrapKeeper::LargeInsertion)
-        ScintillaWorkarounds::MakeRoomForInsertion(this, textLength_, length);
-    textLength_ += length;
-    wrapKeeper_.BeforeInsertion(length);
-    PendingChange change { true, position, length, origin, std::nullopt };
-    if (!replacingText_) {
-        if (origin == Origin::User)
-            history_.RecordInsertion(position, length);
-        else if (origin == Origin::Undo)
-            change.colors = history_.Undo(ColorHistory::Action::Removal, position, length);
-        else
-            change.colors = history_.Redo(ColorHistory::Action::Insertion, position, length);
-    }
-    pending_ = std::move(change);
-}
-
-void TRichEdit::beforeRemoval(int position, int length, Origin origin)
-{
-    emit TextAboutToBeRemoved(position, length);
-    if (!replacingText_) {
-        if (origin == Origin::User)
-            history_.RecordRemoval(position, styles_.ReadRuns(position, position + length));
-        else if (origin == Origin::Undo)
-            history_.Undo(ColorHistory::Action::Insertion, position, length);
-        else
-            history_.Redo(ColorHistory::Action::Removal, position, length);
-    }
-    textLength_ -= length;
-    pending_ = PendingChange { false, position, length, origin, std::nullopt };
-}
-
-void TRichEdit::colorChangeUndoneOrRedone(int token, Origin origin)
-{
-    std::vector<ColoredSpan>* spans
-        = origin == Origin::Undo ? history_.ColorChangeUndone(token) : history_.ColorChangeRedone(token);
-    if (!spans || spans->empty())
-        return;
-    for (ColoredSpan& span : *spans) {
-        const int end = span.start + static_cast<int>(span.before.Length());
-        StyleRuns replaced = styles_.ReadRuns(span.start, end);
-        styles_.Write(span.start, span.before);
-        span.before = std::move(replaced);
-    }
-    emit ColorsChanged(
-        spans->front().start, spans->back().start + static_cast<int>(spans->back().before.Length()));
-}
-
-void TRichEdit::completeChange()
-{
-    if (!pending_)
-        return;
-    const PendingChange change = *std::exchange(pending_, std::nullopt);
-    if (change.insertion) {
-        wrapKeeper_.InsertionDone();
-        if (!replacingText_)
-            colorInsertion(change);
-        emit TextInserted(change.position, change.length);
-    } else {
-        emit TextRemoved(change.position, change.length);
-    }
-}
-
-void TRichEdit::colorInsertion(const PendingChange& change)
-{
-    if (change.origin != Origin::User) {
-        if (change.colors)
-            styles_.Write(change.position, *change.colors);
-        return;
-    }
-    StyleRuns styles = pastedStyles(change.position, change.length);
-    insertionColor_.Forget();
-    styles_.Write(change.position, styles);
-    history_.SetInsertedColors(std::move(styles));
-}
-
-// The styles of text just inserted: its own colours if it is the coloured text being
-// pasted, the insertion colour for the rest.
-StyleRuns TRichEdit::pastedStyles(int position, int length)
-{
-    const int insertionStyle = insertionColor_.StyleForInsertion(position, length, TextLength());
-    std::optional<RichTextMime::ColoredText> pasted = std::exchange(pasted_, std::nullopt);
-    const auto* inserted
-        = reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, position, long(length)));
-    if (!pasted || pasted->colors.empty() || pasted->text != std::string_view(inserted, length))
-        return StyleRuns::Uniform(static_cast<unsigned char>(insertionStyle), length);
-    StyleRuns styles;
-    for (const RichTextMime::ColorRun& run : pasted->colors)
-        styles.Append(
-            static_cast<unsigned char>(run.color ? styleTable_.StyleFor(*run.color) : insertionStyle),
-            run.length);
-    return styles;
-}
-
 void TRichEdit::onUpdateUi(int updated)
 {
     if (updated & SC_UPDATE_SELECTION) {
@@ -399,18 +283,18 @@ void TRichEdit::onUpdateUi(int updated)
 bool TRichEdit::event(QEvent* event)
 {
     const bool handled = QsciScintillaBase::event(event);
-    completeChange();
-    pasted_.reset();
+    changes_.Complete();
+    changes_.Pasting(std::nullopt);
     return handled;
 }
 
 bool TRichEdit::viewportEvent(QEvent* event)
 {
     // Inserted text is painted in its own colour, never first in the default one.
-    completeChange();
+    changes_.Complete();
     const bool handled = QsciScintillaBase::viewportEvent(event);
-    completeChange();
-    pasted_.reset();
+    changes_.Complete();
+    changes_.Pasting(std::nullopt);
     return handled;
 }
 
@@ -418,15 +302,16 @@ bool TRichEdit::viewportEvent(QEvent* event)
 // over here just before it is inserted.
 QByteArray TRichEdit::fromMimeData(const QMimeData* source, bool& rectangular) const
 {
-    pasted_ = RichTextMime::Read(source);
+    std::optional<RichTextMime::ColoredText> pasted = RichTextMime::Read(source);
     QByteArray text;
-    if (pasted_) {
+    if (pasted) {
         rectangular = false;
-        text = QByteArray::fromStdString(pasted_->text);
+        text = QByteArray::fromStdString(pasted->text);
     } else {
         text = QByteArray::fromStdString(
             WithCrLfLineBreaks(QsciScintillaBase::fromMimeData(source, rectangular).toStdString()));
     }
+    changes_.Pasting(std::move(pasted));
     if (text.size() >= LargePaste)
         TBusyCursor::UntilIdle();
     return text;
@@ -455,14 +340,14 @@ QMimeData* TRichEdit::toMimeData(const QByteArray& text, bool rectangular) const
 void TRichEdit::keyPressEvent(QKeyEvent* event)
 {
     QsciScintillaBase::keyPressEvent(event);
-    completeChange();
+    changes_.Complete();
     insertionColor_.ForgetUnlessAt(int(SendScintilla(SCI_GETCURRENTPOS)));
 }
 
 void TRichEdit::mousePressEvent(QMouseEvent* event)
 {
     QsciScintillaBase::mousePressEvent(event);
-    completeChange();
+    changes_.Complete();
     insertionColor_.ForgetUnlessAt(int(SendScintilla(SCI_GETCURRENTPOS)));
 }
 

@@ -2,12 +2,10 @@
 
 #include "AnsiString.h"
 #include "BoxStyles.h"
-#include "ColorHistory.h"
+#include "ChangeTracker.h"
 #include "Colors.h"
 #include "InsertionColorRule.h"
 #include "Messages.h"
-#include "RichTextMime.h"
-#include "ScintillaWorkarounds.h"
 #include "StyleBatch.h"
 #include "StyleTable.h"
 
@@ -54,7 +52,7 @@ public:
     // Replaces the whole text and starts a new undo history; every character gets the
     // default colour.
     void SetText(const AnsiString& text);
-    int TextLength() const { return textLength_; }
+    int TextLength() const { return changes_.TextLength(); }
 
     int SelStart() const { return selection().Start(); }
     // An empty selection at position; past the end means the end.
@@ -125,36 +123,12 @@ protected:
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 private:
-    enum class Origin {
-        User,
-        Undo,
-        Redo,
-    };
-    // A change Scintilla announced and has made by the time anything else happens.
-    struct PendingChange
-    {
-        bool insertion = false;
-        int position = 0;
-        int length = 0;
-        Origin origin = Origin::User;
-        // The colours undo or redo brings back with inserted text.
-        std::optional<StyleRuns> colors;
-    };
-
     void configure();
     void applyFont();
     void applyPalette();
     TextSelection selection() const;
     void setSelection(TextSelection selection, bool scrollCaret);
     void flush();
-    void onModified(int position, int modificationType, const char* text, int length, int linesAdded,
-        int line, int foldNow, int foldPrevious, int token, int annotationLinesAdded);
-    void beforeInsertion(int position, int length, Origin origin);
-    void beforeRemoval(int position, int length, Origin origin);
-    void colorChangeUndoneOrRedone(int token, Origin origin);
-    void completeChange();
-    void colorInsertion(const PendingChange& change);
-    StyleRuns pastedStyles(int position, int length);
     int pendingOrBoxStyleAt(int position) const;
     void onUpdateUi(int updated);
 
@@ -169,16 +143,7 @@ private:
     StyleTable styleTable_;
     StyleBatch batch_;
     InsertionColorRule insertionColor_;
-    ColorHistory history_;
-    ScintillaWorkarounds::WrapKeeper wrapKeeper_;
-
-    int textLength_ = 0;
-    std::optional<PendingChange> pending_;
-    // Set while the whole text is replaced: no undo history, no colours to keep.
-    bool replacingText_ = false;
-    // The colours of text about to be pasted or dropped. QScintilla hands over the text
-    // through a const function just before inserting it, so this is set from there.
-    mutable std::optional<RichTextMime::ColoredText> pasted_;
+    ChangeTracker changes_;
 };
 
 // The commands select and colour word after word, so these stay out of the way.
