@@ -9,7 +9,6 @@
 
 #include <QFont>
 #include <QFontInfo>
-#include <QFontMetrics>
 #include <QTextBoundaryFinder>
 #include <algorithm>
 
@@ -59,15 +58,8 @@ QTextBoundaryFinder::BoundaryType finderType(QAccessible::TextBoundaryType type)
 TRichEditAccessible::TRichEditAccessible(TRichEdit* box)
     : QAccessibleWidget(box, QAccessible::EditableText)
     , geometry_(box)
+    , reports_(box, *this)
 {
-    QObject::connect(box, &TRichEdit::TextInserted, &connections_,
-        [this](int position, int length) { onTextInserted(position, length); });
-    QObject::connect(box, &TRichEdit::TextAboutToBeRemoved, &connections_,
-        [this](int position, int length) { onTextAboutToBeRemoved(position, length); });
-    QObject::connect(box, &TRichEdit::TextRemoved, &connections_,
-        [this](int position, int length) { onTextRemoved(position, length); });
-    QObject::connect(box, &TRichEdit::SelectionChanged, &connections_, [this] { onSelectionChanged(); });
-    QObject::connect(box, &TRichEdit::ColorsChanged, &connections_, [this] { onColorsChanged(); });
 }
 
 TRichEditAccessible::~TRichEditAccessible() = default;
@@ -79,10 +71,7 @@ TRichEdit* TRichEditAccessible::box() const
 
 TRichEditOffsets& TRichEditAccessible::offsets() const
 {
-    // Only a box someone reads pays for the line index.
-    if (!offsets_)
-        offsets_ = std::make_unique<TRichEditOffsets>(box());
-    return *offsets_;
+    return reports_.Offsets();
 }
 
 long TRichEditAccessible::send(unsigned int message, unsigned long wParam, long lParam) const
@@ -427,74 +416,4 @@ void TRichEditAccessible::replaceText(int startOffset, int endOffset, const QStr
 {
     select(startOffset, endOffset);
     box()->SetSelText(text.toStdString());
-}
-
-void TRichEditAccessible::onTextInserted(int position, int length)
-{
-    if (offsets_)
-        offsets_->TextInserted(position, length);
-    if (!QAccessible::isActive())
-        return;
-    QAccessibleTextInsertEvent event(
-        box(), offsets().OffsetOf(position), box()->TextRange(position, position + length));
-    QAccessible::updateAccessibility(&event);
-    reportSelection();
-}
-
-void TRichEditAccessible::onTextAboutToBeRemoved(int position, int length)
-{
-    pendingRemoval_.reset();
-    if (QAccessible::isActive())
-        pendingRemoval_
-            = Removal { offsets().OffsetOf(position), box()->TextRange(position, position + length) };
-}
-
-void TRichEditAccessible::onTextRemoved(int position, int length)
-{
-    if (offsets_)
-        offsets_->TextRemoved(position, length);
-    const std::optional<Removal> removal = std::exchange(pendingRemoval_, std::nullopt);
-    if (!removal || !QAccessible::isActive())
-        return;
-    QAccessibleTextRemoveEvent event(box(), removal->offset, removal->text);
-    QAccessible::updateAccessibility(&event);
-    // Scintilla moves a caret or selection that stood after the removed text without
-    // reporting it as moved (QScintilla 2.13).
-    reportSelection();
-}
-
-void TRichEditAccessible::onSelectionChanged()
-{
-    if (QAccessible::isActive())
-        reportSelection();
-}
-
-void TRichEditAccessible::reportSelection()
-{
-    Range selected {};
-    selection(0, &selected.start, &selected.end);
-    const int caret = cursorPosition();
-    const bool selectionMoved = !reportedSelection_ || reportedSelection_->start != selected.start
-        || reportedSelection_->end != selected.end;
-    const bool anySelection = selected.start != selected.end
-        || (reportedSelection_ && reportedSelection_->start != reportedSelection_->end);
-    reportedSelection_ = selected;
-    if (selectionMoved && anySelection) {
-        QAccessibleTextSelectionEvent event(box(), selected.start, selected.end);
-        event.setCursorPosition(caret);
-        QAccessible::updateAccessibility(&event);
-    }
-    if (reportedCaret_ != caret) {
-        reportedCaret_ = caret;
-        QAccessibleTextCursorEvent event(box(), caret);
-        QAccessible::updateAccessibility(&event);
-    }
-}
-
-void TRichEditAccessible::onColorsChanged()
-{
-    if (!QAccessible::isActive())
-        return;
-    QAccessibleEvent event(box(), QAccessible::TextAttributeChanged);
-    QAccessible::updateAccessibility(&event);
 }

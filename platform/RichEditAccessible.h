@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RichEditChangeReports.h"
 #include "RichEditGeometry.h"
 
 #include <QAccessibleWidget>
@@ -62,11 +63,6 @@ public:
 private:
     // Byte positions of the box, or UTF-16 offsets, as the name of the variable says.
     using Range = TRichEditGeometry::Range;
-    struct Removal
-    {
-        int offset;
-        QString text;
-    };
 
     TRichEdit* box() const;
     TRichEditOffsets& offsets() const;
@@ -80,20 +76,8 @@ private:
     QString attributesOf(int position) const;
     void select(int startOffset, int endOffset);
 
-    void onTextInserted(int position, int length);
-    void onTextAboutToBeRemoved(int position, int length);
-    void onTextRemoved(int position, int length);
-    void onSelectionChanged();
-    void reportSelection();
-    void onColorsChanged();
-
-    mutable std::unique_ptr<TRichEditOffsets> offsets_;
     // Qt asks through const functions; answering where text is drawn may have the box
     // finish wrapping.
     mutable TRichEditGeometry geometry_;
-    std::optional<Removal> pendingRemoval_;
-    std::optional<int> reportedCaret_;
-    std::optional<Range> reportedSelection_;
-    // Owns the connections to the box's signals; they end with this object.
-    QObject connections_;
+    TRichEditChangeReports reports_;
 };
