@@ -7,8 +7,10 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -89,6 +91,21 @@ void BenchForm::waitUntilIdle() const
     while (dispatcher->processEvents(QEventLoop::AllEvents) && elapsed.elapsed() < IdleLimitMs) { }
 }
 
+void BenchForm::letTimePass(int milliseconds) const
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void BenchForm::focusBox() const
+{
+    form_->activateWindow();
+    box()->setFocus(Qt::OtherFocusReason);
+    if (!QTest::qWaitFor([this] { return box()->hasFocus(); }))
+        qFatal("The text box never took the focus");
+}
+
 long long PeakResidentBytes()
 {
     return statusBytes("VmHWM");
@@ -97,4 +114,12 @@ long long PeakResidentBytes()
 long long ResidentBytes()
 {
     return statusBytes("VmRSS");
+}
+
+void ResetPeakResidentBytes()
+{
+    // Linux resets the peak (VmHWM) to the current resident size when asked so here.
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (!clearRefs.open(QIODevice::WriteOnly) || clearRefs.write("5") != 1)
+        qFatal("The peak resident memory cannot be reset");
 }

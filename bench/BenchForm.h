@@ -32,6 +32,11 @@ public:
     // Lets the box finish what it does in the background, such as wrapping the lines
     // that are not in view.
     void waitUntilIdle() const;
+    // The event loop runs as it does while a person pauses: timers fire, background
+    // work proceeds, and it sleeps when nothing is left.
+    void letTimePass(int milliseconds) const;
+    // Keys typed by a person reach the box only while it has the focus.
+    void focusBox() const;
 
     int errorsShown() const { return errorsShown_; }
 
@@ -44,3 +49,5 @@ private:
 // The process's peak and current resident memory in bytes.
 long long PeakResidentBytes();
 long long ResidentBytes();
+// Starts the peak anew from the memory resident now, so that it belongs to what follows.
+void ResetPeakResidentBytes();

@@ -15,18 +15,31 @@ constexpr std::array FillerWords = { "alpha", "beta", "gamma", "delta", "lorem",
 constexpr std::array KeywordWords = { "one", "two", "three", "twone", "someone", "network", "threefold",
     "alone", "twothree", "onetwothree" };
 
+// Prose words; a few hold a keyword, alone or inside a longer word, as English does.
+constexpr std::array OrdinaryWords = { "the", "of", "and", "a", "to", "in", "is", "you", "that", "it", "he",
+    "was", "for", "on", "are", "as", "with", "his", "they", "at", "be", "this", "have", "from", "or", "had",
+    "by", "word", "but", "what", "some", "we", "can", "out", "other", "were", "all", "there", "when", "up",
+    "use", "your", "how", "said", "an", "each", "she", "which", "do", "their", "time", "if", "will", "way",
+    "about", "many", "then", "them", "write", "would", "like", "so", "these", "her", "long", "make", "thing",
+    "see", "him", "has", "look", "more", "day", "could", "go", "come", "did", "number", "sound", "no", "most",
+    "people", "my", "over", "know", "water", "than", "call", "first", "who", "may", "down", "side", "been",
+    "now", "find", "one", "two", "three", "someone", "network", "café", "naïve" };
+
 constexpr int LinesPerSparseKeyword = 100;
 constexpr int LinesPerLongLine = 20;
+constexpr int FewestWordsPerOrdinaryLine = 6;
+constexpr int MostWordsPerOrdinaryLine = 16;
 
+// Lines written one by one until the size is reached, then cut to it cleanly.
 class LineWriter
 {
 public:
-    LineWriter(std::size_t size, KeywordDensity density)
-        : density_(density)
-        , random_(20240611u)
+    explicit LineWriter(std::size_t size)
+        : random_(20240611u)
     {
         text_.reserve(size);
     }
+    virtual ~LineWriter() = default;
 
     std::string take(std::size_t size)
     {
@@ -40,8 +53,45 @@ public:
         return std::move(text_);
     }
 
+protected:
+    virtual void writeLine() = 0;
+
+    int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+    int pick(int low, std::size_t high) { return pick(low, static_cast<int>(high)); }
+
+    std::string text_;
+
 private:
-    void writeLine()
+    // A character or line break cut at the end would be no text a user could paste.
+    void endOnWholeCharacter()
+    {
+        std::size_t lead = text_.size();
+        while (lead > 0 && (static_cast<unsigned char>(text_[lead - 1]) & 0xC0) == 0x80)
+            --lead;
+        if (lead > 0 && static_cast<unsigned char>(text_[lead - 1]) >= 0xC0) {
+            const auto first = static_cast<unsigned char>(text_[lead - 1]);
+            const std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : 2;
+            if (text_.size() - (lead - 1) < length)
+                std::fill(text_.begin() + (lead - 1), text_.end(), '.');
+        }
+        if (!text_.empty() && text_.back() == '\r')
+            text_.back() = '.';
+    }
+
+    std::mt19937 random_;
+};
+
+class KeywordLineWriter : public LineWriter
+{
+public:
+    KeywordLineWriter(std::size_t size, KeywordDensity density)
+        : LineWriter(size)
+        , density_(density)
+    {
+    }
+
+private:
+    void writeLine() override
     {
         const bool longLine = lineNumber_ % LinesPerLongLine == LinesPerLongLine - 1;
         const int words = longLine ? pick(40, 300) : pick(2, 12);
@@ -60,29 +110,26 @@ private:
         ++lineNumber_;
     }
 
-    // A character or line break cut at the end would be no text a user could paste.
-    void endOnWholeCharacter()
-    {
-        std::size_t lead = text_.size();
-        while (lead > 0 && (static_cast<unsigned char>(text_[lead - 1]) & 0xC0) == 0x80)
-            --lead;
-        if (lead > 0 && static_cast<unsigned char>(text_[lead - 1]) >= 0xC0) {
-            const auto first = static_cast<unsigned char>(text_[lead - 1]);
-            const std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : 2;
-            if (text_.size() - (lead - 1) < length)
-                std::fill(text_.begin() + (lead - 1), text_.end(), '.');
-        }
-        if (!text_.empty() && text_.back() == '\r')
-            text_.back() = '.';
-    }
-
-    int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
-    int pick(int low, std::size_t high) { return pick(low, static_cast<int>(high)); }
-
     KeywordDensity density_;
-    std::mt19937 random_;
-    std::string text_;
     int lineNumber_ = 0;
+};
+
+class OrdinaryLineWriter : public LineWriter
+{
+public:
+    using LineWriter::LineWriter;
+
+private:
+    void writeLine() override
+    {
+        const int words = pick(FewestWordsPerOrdinaryLine, MostWordsPerOrdinaryLine);
+        for (int word = 0; word < words; ++word) {
+            if (word > 0)
+                text_ += ' ';
+            text_ += OrdinaryWords[pick(0, OrdinaryWords.size() - 1)];
+        }
+        text_ += "\r\n";
+    }
 };
 
 } // namespace
@@ -94,5 +141,10 @@ std::string_view DensityName(KeywordDensity density)
 
 std::string MakeBenchText(std::size_t size, KeywordDensity density)
 {
-    return LineWriter(size, density).take(size);
+    return KeywordLineWriter(size, density).take(size);
+}
+
+std::string MakeOrdinaryText(std::size_t size)
+{
+    return OrdinaryLineWriter(size).take(size);
 }

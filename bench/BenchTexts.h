@@ -18,3 +18,8 @@ std::string_view DensityName(KeywordDensity density);
 // A text of exactly size bytes, the same for the same arguments, ending in a line break
 // where the size allows.
 std::string MakeBenchText(std::size_t size, KeywordDensity density);
+
+// Ordinary prose as a user might type or paste it: common words, a CR LF line break
+// every eleven words or so, now and then a number word or a non-ASCII one. Exactly
+// size bytes, the same every time, ending in a line break where the size allows.
+std::string MakeOrdinaryText(std::size_t size);

@@ -8,28 +8,55 @@ import re
 from collections import defaultdict
 
 NAME = re.compile(r"^(?P<case>[a-z0-9_]+)/(?P<text>dense|sparse)/(?P<size>\d+)")
+TYPING = re.compile(r"^typing/(?P<key>[a-z0-9_]+)/(?P<where>[a-z0-9_]+)/(?P<size>\d+)")
+COLOURS = re.compile(r"^colours/(?P<case>[a-z0-9_]+)/(?P<size>\d+)")
+
+# Rows of the typing table: the key, where it is pressed, and how the row is named.
+KEYS = [("character", "a typed character"), ("enter", "Enter"), ("backspace", "Backspace"),
+        ("delete", "Delete"), ("left", "caret Left"), ("down", "caret Down (laid-out line)"),
+        ("paste_line", "Ctrl+V of a short line")]
+PLACES = [("start", "at the start"), ("middle", "in the middle"), ("end", "at the end")]
+AFTER = {"after_paste": "first, 0.3 s after Ctrl+V of all", "after_button1": "first, 0.3 s after Button1Click"}
+FIRST_KEYS = [("character", "after_paste"), ("left", "after_paste"), ("enter", "after_paste"),
+              ("character", "after_button1")]
+FRAME_MS = 16
+FLAT_RATIO = 4
+COPY_MS = 500
+UNDO_BYTES_PER_BYTE = 15
 
 
 def load(paths):
     figures = defaultdict(dict)  # (size, text) -> case -> milliseconds of CPU time
     memory = defaultdict(lambda: {"peak": 0, "start": 0})
+    typing = {}  # (key, where, size) -> {"median": ms, "max": ms}
+    colours = defaultdict(dict)  # size -> case -> the benchmark's entry
     runs = []
     for path in paths:
         with open(path) as f:
             data = json.load(f)
         runs.append(data)
         for bench in data.get("benchmarks", []):
+            if bench.get("error_occurred"):
+                print(f"FAILED {bench['name']}: {bench.get('error_message')}")
+                continue
+            match = TYPING.match(bench["name"])
+            if match:
+                typing[(match["key"], match["where"], int(match["size"]))] = {
+                    "median": bench.get("median_ms"), "max": bench.get("max_ms")}
+                continue
+            match = COLOURS.match(bench["name"])
+            if match:
+                colours[int(match["size"])][match["case"]] = bench
+                continue
             match = NAME.match(bench["name"])
-            if not match or bench.get("error_occurred"):
-                if bench.get("error_occurred"):
-                    print(f"FAILED {bench['name']}: {bench.get('error_message')}")
+            if not match:
                 continue
             size, text = int(match["size"]), match["text"]
             scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[bench.get("time_unit", "ns")]
             figures[(size, text)][match["case"]] = bench["cpu_time"] * scale
             memory[size]["peak"] = max(memory[size]["peak"], bench.get("peak_rss", 0))
             memory[size]["start"] = bench.get("rss_at_start", memory[size]["start"])
-    return figures, memory, runs
+    return figures, memory, typing, colours, runs
 
 
 def size_name(size):
@@ -46,9 +73,12 @@ def ratio(a, b):
     return f"{a / b:.1f}x" if a is not None and b else "-"
 
 
-def table(title, header, rows):
+def table(title, header, rows, left=0):
+    """Prints rows under a title; the first `left` columns hold words and align left."""
+    if not rows:
+        return
     widths = [max(len(str(cell)) for cell in column) for column in zip(header, *rows)]
-    line = "  ".join("{:>%d}" % w for w in widths)
+    line = "  ".join(("{:<%d}" if i < left else "{:>%d}") % w for i, w in enumerate(widths))
     print(f"\n{title}")
     print(line.format(*header))
     print(line.format(*("-" * w for w in widths)))
@@ -61,7 +91,7 @@ def main():
     parser.add_argument("--json", help="where to write the merged results")
     parser.add_argument("results", nargs="+")
     args = parser.parse_args()
-    figures, memory, runs = load(args.results)
+    figures, memory, typing, colours, runs = load(args.results)
     keys = sorted(figures)
 
     rows = []
@@ -91,45 +121,126 @@ def main():
     table("Memory (case 6: peak resident memory of the process that ran the size, both texts)",
           ["size", "peak MB", "at start MB", "peak B/B", "added B/B"], rows)
 
-    goals(figures, memory)
+    typing_table(typing)
+    colours_table(colours)
+    goals(figures, memory, typing, colours)
     if args.json:
         with open(args.json, "w") as f:
             json.dump({"figures_ms_cpu": {f"{t}/{s}": v for (s, t), v in figures.items()},
-                       "peak_rss": {str(s): m for s, m in memory.items()}, "runs": runs}, f, indent=1)
+                       "peak_rss": {str(s): m for s, m in memory.items()},
+                       "typing_ms": {f"{k}/{w}/{s}": v for (k, w, s), v in typing.items()},
+                       "runs": runs}, f, indent=1)
         print(f"\nJSON: {args.json}")
 
 
-def goals(figures, memory):
+def wait(figure):
+    return f"{ms(figure['median'])} ({ms(figure['max'])})" if figure else "-"
+
+
+def typing_table(typing):
+    sizes = sorted({size for _, _, size in typing})
+    if not sizes:
+        return
+    rows = [[name, place, *(wait(typing.get((key, where, size))) for size in sizes)]
+            for key, name in KEYS for where, place in PLACES]
+    rows += [[dict(KEYS)[key], AFTER[where], *(wait(typing.get((key, where, size))) for size in sizes)]
+             for key, where in FIRST_KEYS]
+    table("Typing (ms from the key event to the box until it has painted once: median (longest) of the keys;"
+          " ordinary text, a line break every ~11 words; 50 ms of event loop between keys)",
+          ["key", "where", *(size_name(size) for size in sizes)], rows, left=2)
+
+
+def colours_table(colours):
+    rows = []
+    for size in sorted(colours):
+        copy, undo = colours[size].get("copy", {}), colours[size].get("undo_memory", {})
+        peak = undo.get("peak_rss")
+        rows.append([size_name(size), wait({"median": copy.get("median_ms"), "max": copy.get("max_ms")})
+                     if copy else "-",
+                     f"{copy['clipboard_bytes'] / 1e6:.1f}" if "clipboard_bytes" in copy else "-",
+                     f"{peak / size:.1f}" if peak else "-",
+                     f"{(peak - undo['rss_before']) / size:.1f}" if peak and "rss_before" in undo else "-"])
+    if rows:
+        table("Colours through the clipboard and undo (dense text after Button1Click: Ctrl+A, then Ctrl+C until the"
+              " clipboard's data can be read, median (longest) ms; peak resident memory through Button1Click,"
+              " Button2Click, Button1Click and three Ctrl+Z)",
+              ["size", "copy ms", "clipboard MB", "peak B/B", "added B/B"], rows)
+
+
+def goals(figures, memory, typing, colours):
     checks = []
     big, small = 10_000_000, 100_000
     dense = figures.get((big, "dense"), {})
     if "button1" in dense and "scan" in dense:
         r = dense["button1"] / dense["scan"]
-        checks.append((r <= 3, f"Button1Click on 10 MB dense within 3x of the bare scan: {r:.2f}x"))
+        checks.append((r <= 2, "Button1Click on 10 MB dense at most 2x the bare scan in the same run", f"{r:.2f}x"))
     for text in ("dense", "sparse"):
         for low in (small, 10 * small):
             a, b = figures.get((low, text), {}).get("button1"), figures.get((10 * low, text), {}).get("button1")
             if a and b:
-                checks.append((b / a <= 12, f"Button1Click linear, {size_name(low)} to {size_name(10 * low)} {text}:"
-                               f" {b / a:.1f}x the time for 10x the text"))
+                checks.append((b / a <= 12, f"Button1Click linear, {size_name(low)} to {size_name(10 * low)} {text}"
+                               " (at most 12x the time for 10x the text)", f"{b / a:.1f}x"))
         f = figures.get((small, text), {})
         if "design" in f and "button1" in f:
             r = f["design"] / f["button1"]
-            checks.append((r >= 1000, f"as designed at 100 KB {text} >= 1000x slower than Button1Click: {r:.0f}x"))
+            checks.append((r >= 1000, f"as designed at 100 KB {text} at least 1000x slower than Button1Click",
+                           f"{r:.0f}x"))
         f = figures.get((big, text), {})
         if "button2_max" in f:
-            checks.append((f["button2_max"] < 1, f"Button2Click 2147483647 on 10 MB {text}: {ms(f['button2_max'])} ms"))
+            checks.append((f["button2_max"] < 1, f"Button2Click 2147483647 on 10 MB {text} under 1 ms",
+                           f"{ms(f['button2_max'])} ms"))
         if all(k in f for k in ("button2_last", "wrap", "scan")):
             bound = f["wrap"] + f["scan"]
-            checks.append((f["button2_last"] <= bound, f"Button2Click last line on 10 MB {text}: "
-                           f"{ms(f['button2_last'])} ms, bound (box wraps all + one scan) {ms(bound)} ms"))
+            checks.append((f["button2_last"] <= bound, f"Button2Click last line on 10 MB {text} within the box's"
+                           f" wrapping of everything plus one scan ({ms(bound)} ms)", f"{ms(f['button2_last'])} ms"))
     if big in memory:
         r = memory[big]["peak"] / big
-        checks.append((r < 15, f"peak memory at 10 MB under 15 bytes per byte: {r:.1f}"))
+        checks.append((r < 15, "peak memory at 10 MB under 15 bytes per byte", f"{r:.1f}"))
+    checks += typing_goals(typing, big, 10_000)
+    copy = colours.get(big, {}).get("copy", {})
+    if "median_ms" in copy:
+        checks.append((copy["median_ms"] <= COPY_MS, f"copying 10 MB of coloured text (Ctrl+C) at most {COPY_MS} ms",
+                       f"{ms(copy['median_ms'])} ms"))
+    undo = colours.get(big, {}).get("undo_memory", {})
+    if "peak_rss" in undo:
+        r = undo["peak_rss"] / big
+        checks.append((r <= UNDO_BYTES_PER_BYTE, "peak memory at 10 MB dense through three commands and their undo"
+                       f" at most {UNDO_BYTES_PER_BYTE} bytes per byte of text", f"{r:.1f}"))
     if checks:
-        print("\nGoals")
-        for met, text in checks:
-            print(f"  [{'met' if met else 'NOT met'}] {text}")
+        print("\nGoals (the measured figure last)")
+        for met, goal, figure in checks:
+            print(f"  {goal}: {'yes' if met else 'no'} ({figure})")
+
+
+def typing_goals(typing, big, small):
+    """Every key at one frame at most on the large text, and flat in the text's size;
+    each row is judged by its median, so that one key delayed by the machine decides nothing."""
+    checks = []
+    names = {(key, where): f"{name} {place}" for key, name in KEYS for where, place in PLACES}
+    names.update({(key, where): f"{dict(KEYS)[key]}, {AFTER[where]}" for key, where in FIRST_KEYS})
+    steady = {(k, w): f for (k, w, s), f in typing.items() if s == big and w in dict(PLACES) and f["median"]}
+    if steady:
+        (key, where), worst = max(steady.items(), key=lambda item: item[1]["median"])
+        longest = max(f["max"] for f in steady.values())
+        checks.append((worst["median"] <= FRAME_MS, f"every key at the start, middle and end of 10 MB at most"
+                       f" {FRAME_MS} ms (one frame)", f"worst median {ms(worst['median'])} ms, {names[(key, where)]};"
+                       f" longest key {ms(longest)} ms"))
+    for after, what in (("after_paste", "pasting 10 MB (Ctrl+V)"), ("after_button1", "Button1Click on 10 MB")):
+        firsts = {k: f for (k, w, s), f in typing.items() if s == big and w == after and f["median"]}
+        if firsts:
+            worst = max(f["median"] for f in firsts.values())
+            figures = ", ".join(f"{k} {ms(f['median'])} ms" for k, f in firsts.items())
+            checks.append((worst <= FRAME_MS, f"the first key 0.3 s after {what} at most {FRAME_MS} ms", figures))
+    ratios = {}
+    for (key, where, size), f in typing.items():
+        base = typing.get((key, where, small))
+        if size == big and f["median"] and base and base["median"]:
+            ratios[(key, where)] = f["median"] / base["median"]
+    if ratios:
+        (key, where), worst = max(ratios.items(), key=lambda item: item[1])
+        checks.append((worst <= FLAT_RATIO, f"every key at 10 MB within {FLAT_RATIO}x its 10 KB figure",
+                       f"worst {worst:.1f}x, {names[(key, where)]}"))
+    return checks
 
 
 if __name__ == "__main__":

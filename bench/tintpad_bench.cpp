@@ -7,10 +7,20 @@
 #include "KeywordScans.h"
 #include "RichEdit.h"
 #include "RichEditLines.h"
+#include "Typing.h"
 
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTest>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <climits>
 #include <functional>
+#include <malloc.h>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +30,8 @@ namespace {
 constexpr std::size_t KB = 1000;
 constexpr std::size_t MB = 1000 * KB;
 constexpr std::size_t Sizes[] = { 10 * KB, 100 * KB, 1 * MB, 10 * MB };
+// Sizes a hundred times apart show whether a key's cost grows with the text.
+constexpr std::size_t TypingSizes[] = { 10 * KB, 1 * MB, 10 * MB };
 // The colouring as first designed is quadratic: beyond this it would run for hours.
 constexpr std::size_t LargestQuadraticSize = 100 * KB;
 constexpr KeywordDensity Densities[] = { KeywordDensity::Dense, KeywordDensity::Sparse };
@@ -210,6 +222,91 @@ void benchButton2(
         state.SkipWithError("the select button showed an error");
 }
 
+// A copy that never reaches the clipboard would stall the run rather than fail it.
+constexpr int ClipboardLimitMs = 60'000;
+
+// Reads every format the clipboard offers, as the program pasted into would, so that
+// data made only when asked for is counted too. The total bytes, or -1 if nothing came.
+qsizetype readClipboardWhenFilled()
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (elapsed.elapsed() < ClipboardLimitMs) {
+        QCoreApplication::sendPostedEvents();
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        if (data && !data->formats().isEmpty()) {
+            qsizetype bytes = 0;
+            for (const QString& format : data->formats())
+                bytes += data->data(format).size();
+            return bytes;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    }
+    return -1;
+}
+
+// Select all, then Ctrl+C, on a coloured text: the time from Ctrl+C until the
+// clipboard holds the data.
+void benchCopyColoured(benchmark::State& state, std::size_t size)
+{
+    const std::string& text = benchText(size, KeywordDensity::Dense);
+    pasteAndSettle(text);
+    Bench->clickButton1();
+    Bench->waitUntilIdle();
+    Bench->focusBox();
+    QTest::keyClick(Bench->box(), Qt::Key_A, Qt::ControlModifier);
+    Bench->waitUntilIdle();
+    std::vector<double> seconds;
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        QGuiApplication::clipboard()->clear();
+        Bench->waitUntilIdle();
+        const auto start = std::chrono::steady_clock::now();
+        QTest::keyClick(Bench->box(), Qt::Key_C, Qt::ControlModifier);
+        bytes = readClipboardWhenFilled();
+        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(seconds.back());
+    }
+    QGuiApplication::clipboard()->clear();
+    state.counters["clipboard_bytes"] = static_cast<double>(bytes);
+    RecordWaits(state, seconds);
+    if (bytes < static_cast<qsizetype>(text.size()))
+        state.SkipWithError("the clipboard lacks the copied text");
+}
+
+// The peak memory while three commands colour a large text and three undos follow:
+// whatever keeps the colours for undo must not multiply the memory of the text.
+void benchUndoMemory(benchmark::State& state, std::size_t size)
+{
+    const std::string& text = benchText(size, KeywordDensity::Dense);
+    ForgetTypingText();
+    pasteAndSettle(text);
+    const int middleLine = Bench->box()->Lines()->Count() / 2;
+    Bench->focusBox();
+    long long residentBefore = 0;
+    for (auto _ : state) {
+        // What earlier cases freed goes back to the system, so that the peak starts
+        // from what this case holds.
+        malloc_trim(0);
+        ResetPeakResidentBytes();
+        residentBefore = ResidentBytes();
+        Bench->clickButton1();
+        Bench->waitUntilReadyToPaint();
+        Bench->typeLineNumber(middleLine);
+        Bench->clickButton2();
+        Bench->waitUntilReadyToPaint();
+        Bench->clickButton1();
+        Bench->waitUntilReadyToPaint();
+        for (int undo = 0; undo < 3; ++undo) {
+            QTest::keyClick(Bench->box(), Qt::Key_Z, Qt::ControlModifier);
+            Bench->waitUntilReadyToPaint();
+        }
+        Bench->waitUntilIdle();
+    }
+    reportMemory(state, size);
+    state.counters["rss_before"] = static_cast<double>(residentBefore);
+}
+
 using BenchCase = std::function<void(benchmark::State&)>;
 
 void add(const std::string& name, std::optional<int> iterations, BenchCase run)
@@ -242,6 +339,15 @@ void registerSize(std::size_t size)
         add("button2_max" + suffix, iterations, with(benchButton2, LineChoice::BeyondAnyText, false));
         add("button2_last_settled" + suffix, iterations, with(benchButton2, LineChoice::Last, true));
     }
+    if (std::find(std::begin(TypingSizes), std::end(TypingSizes), size) != std::end(TypingSizes))
+        RegisterTypingBenchmarks(Bench, size);
+    const std::string suffix = "/" + std::to_string(size);
+    benchmark::RegisterBenchmark(("colours/copy" + suffix).c_str(),
+        [size](benchmark::State& state) { benchCopyColoured(state, size); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(5);
+    add("colours/undo_memory" + suffix, 1, [size](benchmark::State& state) { benchUndoMemory(state, size); });
 }
 
 // --tintpad_size=BYTES keeps one of the sizes; without it every size runs.

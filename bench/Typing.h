@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+class BenchForm;
+
+namespace benchmark {
+class State;
+}
+
+// What a person waits for after a key in the text box, on ordinary text of size bytes:
+// each kind of key at the start, the middle and the end of a text the box has finished
+// laying out, and the first key after a paste of the whole text or after the colouring
+// command. A wait runs from the key event until the box has painted once; the event
+// loop runs between keys as it does between a person's keystrokes.
+void RegisterTypingBenchmarks(BenchForm* bench, std::size_t size);
+
+// Lets go of the text the typing cases share and of what they left on the clipboard,
+// so that a memory figure taken later holds none of it.
+void ForgetTypingText();
+
+// Reports the median and the longest of the waits, in milliseconds.
+void RecordWaits(benchmark::State& state, const std::vector<double>& seconds);
