@@ -47,7 +47,7 @@ QString describeColors(const std::vector<TColor>& colors)
 {
     std::string letters;
     for (const TColor color : colors)
-        letters += FormFixture::letterOf(color);
+        letters += ColorLetters::letterOf(color);
     return printable(letters);
 }
 
@@ -223,7 +223,7 @@ QString RandomSession::colourThenType()
     model_.setSelectionColor(color);
     model_.replaceSelection(text);
     return QString("colour %1 at %2, type \"%3\"")
-        .arg(FormFixture::letterOf(color))
+        .arg(ColorLetters::letterOf(color))
         .arg(position)
         .arg(printable(text));
 }
@@ -347,8 +347,8 @@ QString RandomSession::mismatch() const
             .arg(model_.caret());
     if (box()->SelAttributes()->Color() != model_.selectionColor())
         return QString("colour of the selection or of typed text\n   box: %1\n model: %2")
-            .arg(FormFixture::letterOf(box()->SelAttributes()->Color()))
-            .arg(FormFixture::letterOf(model_.selectionColor()));
+            .arg(ColorLetters::letterOf(box()->SelAttributes()->Color()))
+            .arg(ColorLetters::letterOf(model_.selectionColor()));
     if (fixture_.errors != expectedErrors_)
         return QString("error boxes\n   box: %1\n model: %2")
             .arg(printable(fixture_.errors.join('\n').toStdString()),
