@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,14 @@
 class TextModel
 {
 public:
+    // How the box lays out one document line: how many rows it takes, and the top of the
+    // row a position of it is drawn on.
+    struct LineLayout
+    {
+        std::function<int(int documentLine)> rows;
+        std::function<int(int position)> rowTop;
+    };
+
     explicit TextModel(std::string text);
 
     const std::string& text() const { return text_; }
@@ -39,8 +48,25 @@ public:
     void replaceSelection(std::string_view typed);
     void setSelectionColor(TColor color);
 
-    // The two commands. lineStarts are the positions where the box's laid-out lines
-    // begin, the one thing the model cannot work out without the box's fonts.
+    // The lines between CR LFs: their number, where each starts and where its line break
+    // (or the text) begins.
+    struct DocumentLine
+    {
+        int number;
+        int start;
+        int end;
+    };
+    std::vector<DocumentLine> documentLines() const;
+    // Where the laid-out lines of a document line start: the line's start, and in a line
+    // the box lays out on several rows, every position drawn lower than the one before it.
+    std::vector<int> rowStarts(const DocumentLine& line, const LineLayout& layout) const;
+    std::vector<int> laidOutLineStarts(const LineLayout& layout) const;
+
+    // Where laid-out line index starts and how long it is without its line break, for
+    // lines that start at lineStarts; past the last line, an empty line at the end.
+    std::pair<int, int> laidOutLine(int index, const std::vector<int>& lineStarts) const;
+
+    // The two commands. lineStarts are where the laid-out lines begin.
     void colourKeywords();
     void selectLine(int lineNumber, const std::vector<int>& lineStarts);
 
