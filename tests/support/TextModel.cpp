@@ -61,6 +61,11 @@ void TextModel::selectRange(int start, int length)
 
 void TextModel::replaceSelection(std::string_view typed)
 {
+    replaceSelection(typed, nullptr);
+}
+
+void TextModel::replaceSelection(std::string_view typed, const std::vector<TColor>* colors)
+{
     const std::string inserted = withCrLfLineBreaks(typed);
     const int start = selStart();
     const int end = start + selLength();
@@ -75,7 +80,10 @@ void TextModel::replaceSelection(std::string_view typed)
         color = colors_[end];
     text_.replace(start, end - start, inserted);
     colors_.erase(colors_.begin() + start, colors_.begin() + end);
-    colors_.insert(colors_.begin() + start, inserted.size(), color);
+    if (colors)
+        colors_.insert(colors_.begin() + start, colors->begin(), colors->end());
+    else
+        colors_.insert(colors_.begin() + start, inserted.size(), color);
     if (!inserted.empty())
         typingColor_.reset();
     const int caret = start + static_cast<int>(inserted.size());
@@ -90,6 +98,35 @@ void TextModel::setSelectionColor(TColor color)
         return;
     }
     std::fill_n(colors_.begin() + selStart(), selLength(), color);
+}
+
+void TextModel::copy()
+{
+    if (selLength() == 0)
+        return;
+    clipboard_.text = text_.substr(selStart(), selLength());
+    // The box's clipboard carries a NUL as a space, so that programs that end text at a
+    // NUL still read all of it.
+    std::replace(clipboard_.text.begin(), clipboard_.text.end(), '\0', ' ');
+    clipboard_.colors.assign(colors_.begin() + selStart(), colors_.begin() + selStart() + selLength());
+}
+
+void TextModel::cut()
+{
+    copy();
+    replaceSelection("");
+}
+
+void TextModel::paste()
+{
+    replaceSelection(clipboard_.text, clipboard_.colors.empty() ? nullptr : &clipboard_.colors);
+}
+
+void TextModel::restore(const ColoredText& content)
+{
+    text_ = content.text;
+    colors_ = content.colors;
+    select(anchor_, caret_);
 }
 
 std::vector<TextModel::DocumentLine> TextModel::documentLines() const

@@ -11,11 +11,18 @@
 #include <vector>
 
 // What the rich text box must hold after each thing a user or a command does to it,
-// computed plainly: its bytes, one colour per byte, the selection (anchor and caret)
-// and the colour set for text typed next at the caret.
+// computed plainly: its bytes, one colour per byte, the selection (anchor and caret),
+// the colour set for text typed next at the caret, and what the clipboard holds.
 class TextModel
 {
 public:
+    // Text with a colour for every byte, or with none: plain text from another program.
+    struct ColoredText
+    {
+        std::string text;
+        std::vector<TColor> colors;
+        bool operator==(const ColoredText&) const = default;
+    };
     // How the box lays out one document line: how many rows it takes, and the top of the
     // row a position of it is drawn on.
     struct LineLayout
@@ -28,6 +35,7 @@ public:
 
     const std::string& text() const { return text_; }
     const std::vector<TColor>& colors() const { return colors_; }
+    ColoredText content() const { return { text_, colors_ }; }
     int length() const { return static_cast<int>(text_.size()); }
     int selStart() const { return std::min(anchor_, caret_); }
     int selLength() const { return std::abs(caret_ - anchor_); }
@@ -47,6 +55,19 @@ public:
     // Typing, pasting or SetSelText over the selection: lone CRs and LFs become CR LF.
     void replaceSelection(std::string_view typed);
     void setSelectionColor(TColor color);
+
+    // Copying an empty selection leaves the clipboard as it was; cutting copies, then
+    // deletes the selection. Pasting text copied from the box gives it back its colours
+    // (and a space for each NUL); plain text takes the colour typed text would take.
+    const ColoredText& clipboard() const { return clipboard_; }
+    void setClipboard(ColoredText content) { clipboard_ = std::move(content); }
+    void copy();
+    void cut();
+    void paste();
+
+    // Undo and redo bring back an earlier text with its colours; where the caret then
+    // stands is up to the caller.
+    void restore(const ColoredText& content);
 
     // The lines between CR LFs: their number, where each starts and where its line break
     // (or the text) begins.
@@ -73,10 +94,13 @@ public:
     static std::string withCrLfLineBreaks(std::string_view text);
 
 private:
+    void replaceSelection(std::string_view typed, const std::vector<TColor>* colors);
+
     std::string text_;
     std::vector<TColor> colors_;
     int anchor_ = 0;
     int caret_ = 0;
     std::optional<TColor> typingColor_;
     int typingColorPosition_ = 0;
+    ColoredText clipboard_;
 };
