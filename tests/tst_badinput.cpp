@@ -1,6 +1,7 @@
 // Input far outside the everyday: each case must give its defined result, lose none
 // of the text and leave the program working.
 
+#include "BoxLayout.h"
 #include "FormFixture.h"
 #include "RichEditLines.h"
 #include "TextModel.h"
@@ -30,6 +31,39 @@ std::string repeatedTo(std::string_view piece, std::size_t size)
     while (text.size() < size)
         text += piece;
     return text;
+}
+
+// Where laid-out line index starts and ends, worked out as the model does, from its own
+// document lines and the box's fresh layout of each: a line has as many rows as its last
+// position is drawn below its first. Megabyte lines are too long for the model's scan of
+// every position, so a row is found by halving: it starts at the first position drawn
+// that far down.
+std::pair<int, int> laidOutLineOfLongLines(const TextModel& model, const TRichEdit* box, int index)
+{
+    const TextModel::LineLayout layout = BoxLayout(box);
+    const int rowHeight = int(box->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0));
+    for (const TextModel::DocumentLine& line : model.documentLines()) {
+        const int top = layout.rowTop(line.start);
+        const int rows = (layout.rowTop(line.end) - top) / rowHeight + 1;
+        if (index >= rows) {
+            index -= rows;
+            continue;
+        }
+        const auto rowStart = [&](int row) {
+            int low = line.start;
+            int high = line.end;
+            while (low < high) {
+                const int middle = low + (high - low) / 2;
+                if (layout.rowTop(middle) >= top + row * rowHeight)
+                    high = middle;
+                else
+                    low = middle + 1;
+            }
+            return low;
+        };
+        return { rowStart(index), index + 1 < rows ? rowStart(index + 1) : line.end };
+    }
+    return { model.length(), model.length() };
 }
 
 } // namespace
@@ -165,8 +199,25 @@ void TestBadInput::tenMegabytePasteIsKeptWhole()
     QVERIFY(box()->Colors() == model.colors());
     QCOMPARE(box()->CaretPosition(), 0);
 
-    clickSelectLine("100000");
-    QCOMPARE(box()->SelText(), box()->Lines()->Strings(100000));
+    // The pasted lines have the same text and colours, so the box lays each out in the
+    // same rows as the first: laid-out line 100000 is one of those rows.
+    constexpr int LaidOutLine = 100000;
+    const std::vector<TextModel::DocumentLine> lines = model.documentLines();
+    const TextModel::LineLayout layout = BoxLayout(box());
+    int rowsBefore = 0;
+    for (int line = 0; line < 5; ++line)
+        rowsBefore += int(model.rowStarts(lines[line], layout).size());
+    const TextModel::DocumentLine& firstPasted = lines[5];
+    const std::vector<int> rows = model.rowStarts(firstPasted, layout);
+    const int rowsPerLine = int(rows.size());
+    const TextModel::DocumentLine& line = lines[5 + (LaidOutLine - rowsBefore) / rowsPerLine];
+    const int row = (LaidOutLine - rowsBefore) % rowsPerLine;
+    const int start = line.start + rows[row] - firstPasted.start;
+    const int end = row + 1 < rowsPerLine ? line.start + rows[row + 1] - firstPasted.start : line.end;
+
+    clickSelectLine(QString::number(LaidOutLine));
+    QCOMPARE(box()->SelStart(), start);
+    QCOMPARE(box()->SelLength(), end - start);
     QVERIFY(!box()->SelText().empty());
     QCOMPARE(box()->ColorAt(box()->SelStart()), clFuchsia);
     QCOMPARE(box()->TextLength(), model.length());
@@ -177,7 +228,8 @@ void TestBadInput::megabyteLinesWithoutBreaks_data()
 {
     QTest::addColumn<QString>("lineNumber");
     QTest::newRow("first") << "0";
-    QTest::newRow("inside the second long line") << "40000";
+    QTest::newRow("inside the first long line") << "40000";
+    QTest::newRow("inside the second long line") << "100000";
     QTest::newRow("smallest integer") << "-2147483648";
     QTest::newRow("largest integer") << "2147483647";
 }
@@ -193,12 +245,14 @@ void TestBadInput::megabyteLinesWithoutBreaks()
     model.colourKeywords();
     QVERIFY(box()->Colors() == model.colors());
 
-    clickSelectLine(lineNumber);
     const int n = lineNumber.toInt();
-    QCOMPARE(box()->SelStart(), n < 0 ? 0 : box()->Lines()->LineStart(n));
-    QCOMPARE(box()->SelText(), box()->Lines()->Strings(n));
-    if (box()->SelLength() > 0) {
-        model.selectRange(box()->SelStart(), box()->SelLength());
+    // Before the first line: nothing at 0; past the last: nothing at the end.
+    const auto [start, end] = n < 0 ? std::pair(0, 0) : laidOutLineOfLongLines(model, box(), n);
+    clickSelectLine(lineNumber);
+    QCOMPARE(box()->SelStart(), start);
+    QCOMPARE(box()->SelLength(), end - start);
+    if (end > start) {
+        model.selectRange(start, end - start);
         model.setSelectionColor(clFuchsia);
     } else {
         QCOMPARE(typingColor(), clFuchsia);

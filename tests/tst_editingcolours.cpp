@@ -136,7 +136,7 @@ void TestEditingColours::run(const QString& step)
     } else if (verb == "caret") {
         box->SetSelStart(number(1));
     } else if (verb == "colour") {
-        box->SelAttributes()->SetColor(BoxFixture::ColorOfLetter(rest.at(0).toLatin1()));
+        box->SelAttributes()->SetColor(ColorLetters::colorOf(rest.at(0).toLatin1()));
     } else if (verb == "type") {
         QTest::keyClicks(box, rest);
     } else if (verb == "drop") {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ColorLetters.h"
 #include "RichEdit.h"
 
 #include <QLineEdit>
@@ -31,47 +32,8 @@ public:
     TRichEdit* box() const { return box_; }
     QLineEdit* other() const { return other_; }
 
-    // One letter per byte: '.' the default colour, r(ed), b(lue), g(reen), f(uchsia),
-    // '?' any other.
-    std::string colorLetters() const
-    {
-        std::string letters;
-        for (const TColor color : box_->Colors())
-            letters += LetterOf(color);
-        return letters;
-    }
-    static char LetterOf(TColor color)
-    {
-        switch (color) {
-        case clRed:
-            return 'r';
-        case clBlue:
-            return 'b';
-        case clGreen:
-            return 'g';
-        case clFuchsia:
-            return 'f';
-        case clWindowText:
-            return '.';
-        default:
-            return '?';
-        }
-    }
-    static TColor ColorOfLetter(char letter)
-    {
-        switch (letter) {
-        case 'r':
-            return clRed;
-        case 'b':
-            return clBlue;
-        case 'g':
-            return clGreen;
-        case 'f':
-            return clFuchsia;
-        default:
-            return clWindowText;
-        }
-    }
+    // One letter per byte, as ColorLetters writes them.
+    std::string colorLetters() const { return ColorLetters::lettersOf(box_->Colors()); }
 
 private:
     std::unique_ptr<QWidget> window_;

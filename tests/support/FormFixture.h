@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Application.h"
+#include "ColorLetters.h"
 #include "RichEdit.h"
 #include "TextAttributes.h"
 #include "Unit1.h"
@@ -40,46 +41,8 @@ public:
     TForm1* form() const { return form_.get(); }
     TRichEdit* box() const { return form_->RichEdit1; }
 
-    // One letter per byte of the box: '.' default, r(ed), b(lue), g(reen), f(uchsia).
-    std::string colorLetters() const
-    {
-        std::string letters;
-        for (const TColor color : box()->Colors())
-            letters += letterOf(color);
-        return letters;
-    }
-    static char letterOf(TColor color)
-    {
-        switch (color) {
-        case clRed:
-            return 'r';
-        case clBlue:
-            return 'b';
-        case clGreen:
-            return 'g';
-        case clFuchsia:
-            return 'f';
-        case clWindowText:
-            return '.';
-        default:
-            return '?';
-        }
-    }
-    static TColor colorOfLetter(char letter)
-    {
-        switch (letter) {
-        case 'r':
-            return clRed;
-        case 'b':
-            return clBlue;
-        case 'g':
-            return clGreen;
-        case 'f':
-            return clFuchsia;
-        default:
-            return clWindowText;
-        }
-    }
+    // One letter per byte of the box, as ColorLetters writes them.
+    std::string colorLetters() const { return ColorLetters::lettersOf(box()->Colors()); }
     // Colours the box from a string of letters, as a user with the commands might have.
     void paint(const std::string& letters) const
     {
@@ -88,7 +51,7 @@ public:
                 continue;
             box()->SetSelStart(int(i));
             box()->SetSelLength(1);
-            box()->SelAttributes()->SetColor(colorOfLetter(letters[i]));
+            box()->SelAttributes()->SetColor(ColorLetters::colorOf(letters[i]));
         }
     }
 

@@ -61,6 +61,11 @@ void TextModel::selectRange(int start, int length)
 
 void TextModel::replaceSelection(std::string_view typed)
 {
+    replaceSelection(typed, nullptr);
+}
+
+void TextModel::replaceSelection(std::string_view typed, const std::vector<TColor>* colors)
+{
     const std::string inserted = withCrLfLineBreaks(typed);
     const int start = selStart();
     const int end = start + selLength();
@@ -75,7 +80,10 @@ void TextModel::replaceSelection(std::string_view typed)
         color = colors_[end];
     text_.replace(start, end - start, inserted);
     colors_.erase(colors_.begin() + start, colors_.begin() + end);
-    colors_.insert(colors_.begin() + start, inserted.size(), color);
+    if (colors)
+        colors_.insert(colors_.begin() + start, colors->begin(), colors->end());
+    else
+        colors_.insert(colors_.begin() + start, inserted.size(), color);
     if (!inserted.empty())
         typingColor_.reset();
     const int caret = start + static_cast<int>(inserted.size());
@@ -90,6 +98,74 @@ void TextModel::setSelectionColor(TColor color)
         return;
     }
     std::fill_n(colors_.begin() + selStart(), selLength(), color);
+}
+
+void TextModel::copy()
+{
+    if (selLength() == 0)
+        return;
+    clipboard_.text = text_.substr(selStart(), selLength());
+    // The box's clipboard carries a NUL as a space, so that programs that end text at a
+    // NUL still read all of it.
+    std::replace(clipboard_.text.begin(), clipboard_.text.end(), '\0', ' ');
+    clipboard_.colors.assign(colors_.begin() + selStart(), colors_.begin() + selStart() + selLength());
+}
+
+void TextModel::cut()
+{
+    copy();
+    replaceSelection("");
+}
+
+void TextModel::paste()
+{
+    replaceSelection(clipboard_.text, clipboard_.colors.empty() ? nullptr : &clipboard_.colors);
+}
+
+void TextModel::restore(const ColoredText& content)
+{
+    text_ = content.text;
+    colors_ = content.colors;
+    select(anchor_, caret_);
+}
+
+std::vector<TextModel::DocumentLine> TextModel::documentLines() const
+{
+    std::vector<DocumentLine> lines;
+    int start = 0;
+    for (std::size_t at = text_.find("\r\n"); at != std::string::npos; at = text_.find("\r\n", at + 2)) {
+        lines.push_back({ static_cast<int>(lines.size()), start, static_cast<int>(at) });
+        start = static_cast<int>(at) + 2;
+    }
+    lines.push_back({ static_cast<int>(lines.size()), start, length() });
+    return lines;
+}
+
+std::vector<int> TextModel::rowStarts(const DocumentLine& line, const LineLayout& layout) const
+{
+    std::vector<int> starts { line.start };
+    if (layout.rows(line.number) == 1)
+        return starts;
+    int row = layout.rowTop(line.start);
+    for (int position = line.start + 1; position <= line.end; ++position) {
+        if (!isCaretStop(position))
+            continue;
+        const int top = layout.rowTop(position);
+        if (top != row)
+            starts.push_back(position);
+        row = top;
+    }
+    return starts;
+}
+
+std::vector<int> TextModel::laidOutLineStarts(const LineLayout& layout) const
+{
+    std::vector<int> starts;
+    for (const DocumentLine& line : documentLines()) {
+        const std::vector<int> rows = rowStarts(line, layout);
+        starts.insert(starts.end(), rows.begin(), rows.end());
+    }
+    return starts;
 }
 
 void TextModel::colourKeywords()
@@ -107,21 +183,23 @@ void TextModel::colourKeywords()
     select(0, 0);
 }
 
+std::pair<int, int> TextModel::laidOutLine(int index, const std::vector<int>& lineStarts) const
+{
+    if (index < 0)
+        return { 0, 0 };
+    if (static_cast<std::size_t>(index) >= lineStarts.size())
+        return { length(), 0 };
+    const int start = lineStarts[index];
+    // A wrapped part ends where the next laid-out line begins, a whole line at its break.
+    std::size_t end
+        = static_cast<std::size_t>(index) + 1 < lineStarts.size() ? lineStarts[index + 1] : text_.size();
+    end = std::min(end, text_.find_first_of("\r\n", start));
+    return { start, static_cast<int>(end) - start };
+}
+
 void TextModel::selectLine(int lineNumber, const std::vector<int>& lineStarts)
 {
-    int start = 0;
-    int lineLength = 0;
-    if (lineNumber >= 0 && static_cast<std::size_t>(lineNumber) >= lineStarts.size()) {
-        start = length();
-    } else if (lineNumber >= 0) {
-        start = lineStarts[lineNumber];
-        // A wrapped part ends where the next laid-out line begins, a whole line at its break.
-        std::size_t end = static_cast<std::size_t>(lineNumber) + 1 < lineStarts.size()
-            ? lineStarts[lineNumber + 1]
-            : text_.size();
-        end = std::min(end, text_.find_first_of("\r\n", start));
-        lineLength = static_cast<int>(end) - start;
-    }
+    const auto [start, lineLength] = laidOutLine(lineNumber, lineStarts);
     selectRange(start, lineLength);
     setSelectionColor(clFuchsia);
 }
