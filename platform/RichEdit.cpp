@@ -320,18 +320,33 @@ QByteArray TRichEdit::fromMimeData(const QMimeData* source, bool& rectangular) c
 // Copying, cutting and dragging hand the selected text over here.
 QMimeData* TRichEdit::toMimeData(const QByteArray& text, bool rectangular) const
 {
-    QMimeData* mime = QsciScintillaBase::toMimeData(text, rectangular);
     const TextSelection s = selection();
-    if (rectangular || s.End() - s.Start() != text.size())
-        return mime;
-    std::vector<unsigned char> styles(text.size());
-    styles_.Read(s.Start(), s.End(), styles.data());
-    std::vector<RichTextMime::ColorRun> runs;
-    StyleRuns::FromStyles(styles.data(), styles.size())
-        .ForEachRun([&](std::size_t, std::size_t length, unsigned char style) {
-            runs.push_back({ length, styleTable_.ColorOf(style) });
-        });
-    RichTextMime::AddColors(mime, std::string_view(text.constData(), text.size()), runs);
+    const int length = s.End() - s.Start();
+    if (rectangular || length != text.size())
+        return QsciScintillaBase::toMimeData(text, rectangular);
+    RichTextMime::ColoredCopy copy(text);
+    // The styles a piece at a time, so that copying megabytes needs no copy of their styles.
+    constexpr int StylesAtOnce = 1 << 16;
+    std::vector<unsigned char> styles(std::min(length, StylesAtOnce));
+    int runStyle = -1;
+    std::size_t runLength = 0;
+    for (int start = s.Start(); start < s.End(); start += StylesAtOnce) {
+        const int end = std::min(s.End(), start + StylesAtOnce);
+        styles_.Read(start, end, styles.data());
+        for (int i = 0; i < end - start; ++i) {
+            if (styles[i] != runStyle) {
+                if (runLength > 0)
+                    copy.Add(runLength, styleTable_.ColorOf(runStyle));
+                runStyle = styles[i];
+                runLength = 0;
+            }
+            ++runLength;
+        }
+    }
+    if (runLength > 0)
+        copy.Add(runLength, styleTable_.ColorOf(runStyle));
+    auto* mime = new QMimeData;
+    copy.AddTo(mime);
     return mime;
 }
 

@@ -14,17 +14,17 @@ const char* const ColorsMimeType = "application/x-tintpad-colors";
 
 namespace {
 
-// The box's own format: "TPC1", the number of colours and each (0x00BBGGRR, four bytes
-// low first), then each run as its length and its colour's index plus one (0 for none),
-// both in 7-bit groups, lowest first.
+// The box's own format, beside the plain text: "TPC1", the number of colours and each
+// (0x00BBGGRR, four bytes low first), then each run as its length and its colour's index
+// plus one (0 for none). Numbers are in 7-bit groups, lowest first.
 constexpr char Magic[] = "TPC1";
 
-void appendNumber(QByteArray& out, std::size_t value)
+template <typename Bytes> void appendNumber(Bytes& out, std::size_t value)
 {
     do {
         const char group = char(value & 0x7F);
         value >>= 7;
-        out.append(value ? char(group | 0x80) : group);
+        out += value ? char(group | 0x80) : group;
     } while (value);
 }
 
@@ -40,35 +40,13 @@ bool readNumber(const QByteArray& in, qsizetype& at, std::size_t& value)
     return false;
 }
 
-QByteArray encodeColors(const std::vector<ColorRun>& runs)
-{
-    std::vector<TColor> palette;
-    QByteArray encodedRuns;
-    for (const ColorRun& run : runs) {
-        std::size_t index = 0;
-        if (run.color) {
-            auto found = std::find(palette.begin(), palette.end(), *run.color);
-            if (found == palette.end())
-                found = palette.insert(palette.end(), *run.color);
-            index = std::size_t(found - palette.begin()) + 1;
-        }
-        appendNumber(encodedRuns, run.length);
-        appendNumber(encodedRuns, index);
-    }
-    QByteArray out(Magic, 4);
-    appendNumber(out, palette.size());
-    for (const TColor color : palette) {
-        for (int shift = 0; shift < 32; shift += 8)
-            out.append(char((quint32(color) >> shift) & 0xFF));
-    }
-    return out + encodedRuns;
-}
-
-std::optional<std::vector<ColorRun>> decodeColors(const QByteArray& in, std::size_t textLength)
+std::optional<ColoredText> decode(const QByteArray& in, AnsiString text)
 {
     if (!in.startsWith(Magic))
         return std::nullopt;
     qsizetype at = 4;
+    ColoredText decoded { std::move(text), {} };
+    const std::size_t textLength = decoded.text.size();
     std::size_t colors = 0;
     if (!readNumber(in, at, colors) || colors > std::size_t(in.size() - at) / 4)
         return std::nullopt;
@@ -79,7 +57,6 @@ std::optional<std::vector<ColorRun>> decodeColors(const QByteArray& in, std::siz
             value |= quint32(static_cast<unsigned char>(in[at + byte])) << (8 * byte);
         palette.push_back(TColor(value));
     }
-    std::vector<ColorRun> runs;
     std::size_t covered = 0;
     while (at < in.size()) {
         std::size_t length = 0;
@@ -87,38 +64,52 @@ std::optional<std::vector<ColorRun>> decodeColors(const QByteArray& in, std::siz
         if (!readNumber(in, at, length) || !readNumber(in, at, index) || index > palette.size()
             || length > textLength - covered)
             return std::nullopt;
-        runs.push_back({ length, index ? std::optional<TColor>(palette[index - 1]) : std::nullopt });
+        decoded.colors.push_back(
+            { length, index ? std::optional<TColor>(palette[index - 1]) : std::nullopt });
         covered += length;
     }
     if (covered != textLength)
         return std::nullopt;
-    return runs;
+    return decoded;
 }
 
-QString htmlColor(TColor color)
+// Text as HTML character data: markup characters escaped, line breaks as <br>.
+void appendEscaped(QByteArray& out, std::string_view text)
 {
-    return ColorToQColor(color).name(QColor::HexRgb);
-}
-
-QString html(std::string_view text, const std::vector<ColorRun>& runs)
-{
-    QString body;
-    body.reserve(qsizetype(text.size() + text.size() / 4));
-    std::size_t at = 0;
-    for (const ColorRun& run : runs) {
-        QString part = QString::fromUtf8(text.data() + at, qsizetype(run.length)).toHtmlEscaped();
-        part.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
-        at += run.length;
-        if (run.color && *run.color != clWindowText)
-            body += QLatin1String("<span style=\"color:") + htmlColor(*run.color) + QLatin1String("\">")
-                + part + QLatin1String("</span>");
-        else
-            body += part;
+    std::size_t copiedTo = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::string_view replacement;
+        std::size_t replaced = 1;
+        switch (text[i]) {
+        case '<':
+            replacement = "&lt;";
+            break;
+        case '>':
+            replacement = "&gt;";
+            break;
+        case '&':
+            replacement = "&amp;";
+            break;
+        case '"':
+            replacement = "&quot;";
+            break;
+        case '\r':
+            replacement = "<br>";
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                replaced = 2;
+            break;
+        case '\n':
+            replacement = "<br>";
+            break;
+        default:
+            continue;
+        }
+        out.append(text.data() + copiedTo, qsizetype(i - copiedTo));
+        out.append(replacement.data(), qsizetype(replacement.size()));
+        i += replaced - 1;
+        copiedTo = i + 1;
     }
-    return QLatin1String(
-               "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><!--StartFragment-->"
-               "<div style=\"white-space:pre-wrap\">")
-        + body + QLatin1String("</div><!--EndFragment--></body></html>");
+    out.append(text.data() + copiedTo, qsizetype(text.size() - copiedTo));
 }
 
 TColor colorOf(const QColor& color)
@@ -164,18 +155,71 @@ ColoredText fromHtml(const QString& html)
 
 } // namespace
 
-void AddColors(QMimeData* mime, std::string_view text, const std::vector<ColorRun>& runs)
+ColoredCopy::ColoredCopy(const QByteArray& plainText)
+    : plainText_(plainText)
 {
-    mime->setHtml(html(text, runs));
-    mime->setData(QString::fromLatin1(ColorsMimeType), encodeColors(runs));
+    // Room for markup around a run of every few characters, as after the keyword colouring:
+    // growing by copying megabytes would cost more than reserving address space.
+    html_.reserve(4 * plainText.size() + 256);
+    html_.append("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><!--StartFragment-->"
+                 "<div style=\"white-space:pre-wrap\">");
+    own_.append(Magic);
+}
+
+void ColoredCopy::Add(std::size_t length, std::optional<TColor> color)
+{
+    const std::string_view text(plainText_.constData() + added_, length);
+    added_ += length;
+    if (color && *color != clWindowText) {
+        html_.append("<span style=\"color:");
+        html_.append(htmlName(*color));
+        html_.append("\">");
+        appendEscaped(html_, text);
+        html_.append("</span>");
+    } else {
+        appendEscaped(html_, text);
+    }
+    std::size_t index = 0;
+    if (color) {
+        auto found = std::find(palette_.begin(), palette_.end(), *color);
+        if (found == palette_.end())
+            found = palette_.insert(palette_.end(), *color);
+        index = std::size_t(found - palette_.begin()) + 1;
+    }
+    appendNumber(runs_, length);
+    appendNumber(runs_, index);
+}
+
+const QByteArray& ColoredCopy::htmlName(TColor color)
+{
+    for (const auto& [named, name] : names_) {
+        if (named == color)
+            return name;
+    }
+    return names_.emplace_back(color, ColorToQColor(color).name(QColor::HexRgb).toLatin1()).second;
+}
+
+void ColoredCopy::AddTo(QMimeData* mime)
+{
+    // All three as UTF-8, which other programs read as they are; QMimeData decodes them for Qt.
+    mime->setData(QStringLiteral("text/plain"), plainText_);
+    html_.append("</div><!--EndFragment--></body></html>");
+    mime->setData(QStringLiteral("text/html"), html_);
+    appendNumber(own_, palette_.size());
+    for (const TColor color : palette_) {
+        for (int shift = 0; shift < 32; shift += 8)
+            own_ += char((quint32(color) >> shift) & 0xFF);
+    }
+    own_.append(runs_.data(), qsizetype(runs_.size()));
+    mime->setData(QString::fromLatin1(ColorsMimeType), own_);
 }
 
 std::optional<ColoredText> Read(const QMimeData* mime)
 {
-    if (mime->hasFormat(QString::fromLatin1(ColorsMimeType)) && mime->hasText()) {
-        AnsiString text = WithCrLfLineBreaks(mime->text().toStdString());
-        if (auto colors = decodeColors(mime->data(QString::fromLatin1(ColorsMimeType)), text.size()))
-            return ColoredText { std::move(text), std::move(*colors) };
+    if (mime->hasFormat(QString::fromLatin1(ColorsMimeType))) {
+        if (std::optional<ColoredText> own = decode(mime->data(QString::fromLatin1(ColorsMimeType)),
+                WithCrLfLineBreaks(mime->text().toStdString())))
+            return own;
     }
     if (mime->hasHtml())
         return fromHtml(mime->html());

@@ -3,8 +3,11 @@
 #include "AnsiString.h"
 #include "Colors.h"
 
+#include <QByteArray>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class QMimeData;
@@ -33,9 +36,29 @@ struct ColoredText
 
 extern const char* const ColorsMimeType;
 
-// Adds HTML and the box's own format for text (UTF-8, CR LF line breaks) whose bytes
-// have the colours of runs, to a mime data that already holds the plain text.
-void AddColors(QMimeData* mime, std::string_view text, const std::vector<ColorRun>& runs);
+// The rich formats of copied text, built run by run: a copy of megabytes has as many
+// runs as words.
+class ColoredCopy
+{
+public:
+    // plainText is the copied text as other programs get it (UTF-8, CR LF line breaks).
+    explicit ColoredCopy(const QByteArray& plainText);
+    // The next length bytes of the text have this colour.
+    void Add(std::size_t length, std::optional<TColor> color);
+    // Puts the plain text, HTML and the box's own format into mime.
+    void AddTo(QMimeData* mime);
+
+private:
+    const QByteArray& htmlName(TColor color);
+
+    QByteArray plainText_;
+    std::size_t added_ = 0;
+    QByteArray html_;
+    QByteArray own_;
+    std::string runs_;
+    std::vector<TColor> palette_;
+    std::vector<std::pair<TColor, QByteArray>> names_;
+};
 
 // The coloured text that mime holds in one of the rich formats, if any.
 std::optional<ColoredText> Read(const QMimeData* mime);
