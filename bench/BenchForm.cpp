@@ -31,30 +31,11 @@ long long statusBytes(const QByteArray& field)
 
 } // namespace
 
-BenchForm::BenchForm(int& argc, char** argv)
+BenchForm::BenchForm()
 {
-    application_ = std::make_unique<TApplication>(argc, argv);
-    Application->SetErrorPresenter([this](const QString&, const QString&) { ++errorsShown_; });
-    form_ = std::make_unique<TForm1>(nullptr);
-    Form1 = form_.get();
-    form_->ApplyLayout();
-    form_->DoCreate();
-    form_->show();
-    form_->activateWindow();
-    if (!QTest::qWaitForWindowExposed(form_.get()))
+    if (!form()->isVisible())
         qFatal("The form was never shown");
     waitUntilIdle();
-}
-
-BenchForm::~BenchForm()
-{
-    form_.reset();
-    Form1 = nullptr;
-}
-
-TRichEdit* BenchForm::box() const
-{
-    return form_->RichEdit1;
 }
 
 void BenchForm::paste(const AnsiString& text) const
@@ -64,17 +45,17 @@ void BenchForm::paste(const AnsiString& text) const
 
 void BenchForm::clickButton1() const
 {
-    form_->Button1->click();
+    form()->Button1->click();
 }
 
 void BenchForm::typeLineNumber(int lineNumber) const
 {
-    form_->Edit1->SetText(std::to_string(lineNumber));
+    form()->Edit1->SetText(std::to_string(lineNumber));
 }
 
 void BenchForm::clickButton2() const
 {
-    form_->Button2->click();
+    form()->Button2->click();
 }
 
 void BenchForm::waitUntilReadyToPaint() const
@@ -100,7 +81,7 @@ void BenchForm::letTimePass(int milliseconds) const
 
 void BenchForm::focusBox() const
 {
-    form_->activateWindow();
+    form()->activateWindow();
     box()->setFocus(Qt::OtherFocusReason);
     if (!QTest::qWaitFor([this] { return box()->hasFocus(); }))
         qFatal("The text box never took the focus");

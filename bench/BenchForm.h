@@ -1,25 +1,19 @@
 #pragma once
 
 #include "AnsiString.h"
+#include "FormFixture.h"
 
-#include <memory>
-
-class TApplication;
-class TForm1;
-class TRichEdit;
-
-// The main form as the program creates it, shown offscreen so that the box wraps at
-// its real width, with the error box replaced by a counter.
+// The main form as the program creates it and the tests see it, shown offscreen so that
+// the box wraps at its real width, with what a benchmark does to it.
 class BenchForm
 {
 public:
-    BenchForm(int& argc, char** argv);
-    ~BenchForm();
+    BenchForm();
     BenchForm(const BenchForm&) = delete;
     BenchForm& operator=(const BenchForm&) = delete;
 
-    TForm1* form() const { return form_.get(); }
-    TRichEdit* box() const;
+    TForm1* form() const { return fixture_.form(); }
+    TRichEdit* box() const { return fixture_.box(); }
 
     // Replaces the whole text, as pasting over everything would.
     void paste(const AnsiString& text) const;
@@ -38,12 +32,10 @@ public:
     // Keys typed by a person reach the box only while it has the focus.
     void focusBox() const;
 
-    int errorsShown() const { return errorsShown_; }
+    int errorsShown() const { return int(fixture_.errors.size()); }
 
 private:
-    std::unique_ptr<TApplication> application_;
-    std::unique_ptr<TForm1> form_;
-    int errorsShown_ = 0;
+    FormFixture fixture_;
 };
 
 // The process's peak and current resident memory in bytes.

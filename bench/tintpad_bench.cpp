@@ -376,7 +376,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     benchmark::Initialize(&argc, argv);
     const std::optional<std::size_t> onlySize = takeSizeArgument(argc, argv);
-    BenchForm form(argc, argv);
+    BenchForm form;
     Bench = &form;
     ResidentAtStart = ResidentBytes();
     for (const std::size_t size : Sizes) {
