@@ -10,7 +10,7 @@ import subprocess
 import sys
 import time
 
-from keyboard_test import Shot, blue, bounds, find_window, keys, middle, red, run
+from keyboard_test import Session, Shot, blue, bounds, keys, middle, red, run
 
 
 def dark(r, g, b):
@@ -52,20 +52,10 @@ def clipboard(target):
 
 
 def main():
-    process = subprocess.Popen([sys.argv[1]])
-    failures = []
-
-    def check(condition, what):
-        print(("ok   " if condition else "FAIL ") + what)
-        if not condition:
-            failures.append(what)
-
-    window = find_window("Form1")
-    check(window is not None, "the window titled Form1 appears")
-    if window is None:
-        process.kill()
+    session = Session(sys.argv[1])
+    if session.window is None:
         return 1
-    time.sleep(0.5)
+    window, check = session.window, session.check
     shot = Shot(window)
     box_side = int(shot.width * 270 / 511)
 
@@ -110,15 +100,7 @@ def main():
     check("color:#0000ff\">two</span>" in html, "the HTML carries the word's blue")
     check(clipboard("UTF8_STRING") == "two", "the plain text is the word")
 
-    check(process.poll() is None, "the program still runs")
-    keys(window, "alt+F4")
-    try:
-        code = process.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        code = None
-    check(code == 0, f"closing the window ends the program with exit code 0 (got {code})")
-    return 1 if failures else 0
+    return session.close()
 
 
 if __name__ == "__main__":

@@ -93,6 +93,37 @@ MWM_FUNC_ALL, MWM_FUNC_MINIMIZE, MWM_FUNC_MAXIMIZE = 0x1, 0x8, 0x10
 MWM_DECOR_ALL, MWM_DECOR_MINIMIZE, MWM_DECOR_MAXIMIZE = 0x1, 0x20, 0x40
 
 
+class Session:
+    """The real program started on the display: its window, the checks made on it and how
+    it ends when its window is closed as a person would close it."""
+
+    def __init__(self, program):
+        self.process = subprocess.Popen([program])
+        self.failures = []
+        self.window = find_window("Form1")
+        self.check(self.window is not None, "the window titled Form1 appears")
+        if self.window is None:
+            self.process.kill()
+        time.sleep(0.5)
+
+    def check(self, condition, what):
+        print(("ok   " if condition else "FAIL ") + what)
+        if not condition:
+            self.failures.append(what)
+
+    def close(self):
+        """Closes the window with Alt+F4; the exit status of the test."""
+        self.check(self.process.poll() is None, "the program still runs")
+        keys(self.window, "alt+F4")
+        try:
+            code = self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            code = None
+        self.check(code == 0, f"closing the window ends the program with exit code 0 (got {code})")
+        return 1 if self.failures else 0
+
+
 def check_dialog_hints(check, window, box):
     """What the window manager is told about the error box, read back with xprop."""
     def prop(name):
@@ -120,22 +151,11 @@ def check_dialog_hints(check, window, box):
 
 
 def main():
-    program = sys.argv[1]
     scale = float(os.environ.get("QT_SCALE_FACTOR", "1"))
-    process = subprocess.Popen([program])
-    failures = []
-
-    def check(condition, what):
-        print(("ok   " if condition else "FAIL ") + what)
-        if not condition:
-            failures.append(what)
-
-    window = find_window("Form1")
-    check(window is not None, "the window titled Form1 appears")
-    if window is None:
-        process.kill()
+    session = Session(sys.argv[1])
+    if session.window is None:
         return 1
-    time.sleep(0.5)
+    window, check = session.window, session.check
     # Left of the buttons: the rich text box's column.
     shot = Shot(window)
     box_side = int(shot.width * 270 / 511)
@@ -175,17 +195,8 @@ def main():
         keys(error_box, "Return")
         time.sleep(0.5)
         check(find_window("tintpad", timeout=1) is None, "Enter closes the error box")
-    check(process.poll() is None, "the program still runs")
     check(Shot(window).region(box_side) == box_before, "the box is unchanged")
-
-    keys(window, "alt+F4")
-    try:
-        code = process.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        code = None
-    check(code == 0, f"closing the window ends the program with exit code 0 (got {code})")
-    return 1 if failures else 0
+    return session.close()
 
 
 if __name__ == "__main__":
