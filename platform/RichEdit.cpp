@@ -9,7 +9,9 @@
 
 #include <QEvent>
 #include <QFont>
+#include <QKeyEvent>
 #include <QMimeData>
+#include <QResizeEvent>
 #include <algorithm>
 #include <string_view>
 #include <utility>
@@ -30,6 +32,7 @@ TRichEdit::TRichEdit(QWidget* parent)
     , batch_(this)
     , insertionColor_(this)
     , changes_(this, styles_, styleTable_, insertionColor_)
+    , caretKeys_(this)
 {
     ScintillaWorkarounds::MeasureCharactersAlone();
     configure();
@@ -37,6 +40,10 @@ TRichEdit::TRichEdit(QWidget* parent)
         [this](int position, int modificationType, const char*, int length, int, int, int, int, int token,
             int) { changes_.Announced(position, modificationType, length, token); });
     connect(&changes_, &ChangeTracker::TextInserted, this, &TRichEdit::TextInserted);
+    connect(&changes_, &ChangeTracker::TextInserted, this, [this](int, int length) {
+        if (length >= ScintillaWorkarounds::WrapKeeper::LargeInsertion)
+            caretKeys_.RewrapStarted();
+    });
     connect(&changes_, &ChangeTracker::TextAboutToBeRemoved, this, &TRichEdit::TextAboutToBeRemoved);
     connect(&changes_, &ChangeTracker::TextRemoved, this, &TRichEdit::TextRemoved);
     connect(&changes_, &ChangeTracker::ColorsChanged, this, &TRichEdit::ColorsChanged);
@@ -354,9 +361,20 @@ QMimeData* TRichEdit::toMimeData(const QByteArray& text, bool rectangular) const
 // in between must still forget the colour meant for the old place.
 void TRichEdit::keyPressEvent(QKeyEvent* event)
 {
-    QsciScintillaBase::keyPressEvent(event);
+    if (caretKeys_.Handle(event))
+        event->accept();
+    else
+        QsciScintillaBase::keyPressEvent(event);
     changes_.Complete();
     insertionColor_.ForgetUnlessAt(int(SendScintilla(SCI_GETCURRENTPOS)));
+}
+
+void TRichEdit::resizeEvent(QResizeEvent* event)
+{
+    QsciScintillaBase::resizeEvent(event);
+    // Another width has every line wrapped again.
+    if (event->size().width() != event->oldSize().width())
+        caretKeys_.RewrapStarted();
 }
 
 void TRichEdit::mousePressEvent(QMouseEvent* event)

@@ -6,6 +6,7 @@
 #include "Colors.h"
 #include "InsertionColorRule.h"
 #include "Messages.h"
+#include "RichEditCaretKeys.h"
 #include "StyleBatch.h"
 #include "StyleTable.h"
 
@@ -115,6 +116,7 @@ protected:
     QByteArray fromMimeData(const QMimeData* source, bool& rectangular) const override;
     QMimeData* toMimeData(const QByteArray& text, bool rectangular) const override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -144,6 +146,7 @@ private:
     StyleBatch batch_;
     InsertionColorRule insertionColor_;
     ChangeTracker changes_;
+    RichEditCaretKeys caretKeys_;
 };
 
 // The commands select and colour word after word, so these stay out of the way.

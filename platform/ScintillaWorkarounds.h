@@ -46,6 +46,13 @@ private:
     bool deferred_ = false;
 };
 
+// HACK: Scintilla lays out every line still waiting to be wrapped before it moves the
+// caret for a key, if the caret's line is among them (Editor::MovedCaret), so that it
+// knows the caret's row exactly: after a 10 MB paste, the first arrow key waited three
+// seconds. Typing and clicking do not wait. So while many lines wait, the box moves the
+// caret itself for the caret keys (RichEditCaretKeys), by Scintilla's own rules.
+// Shown by tst_layout::caretKeysWhileWrappingWaitsMoveAsOnceWrapped.
+
 // HACK: Scintilla grows its text buffer for an insertion by a margin worked out from
 // the text already there, so a text set or pasted into an empty box leaves almost no
 // room: a few keys later the next one copies the whole text into a larger buffer, which

@@ -60,6 +60,50 @@ std::vector<ColourRun> keywordRuns(const QByteArray& text)
     return runs;
 }
 
+struct Key
+{
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+
+// A text too large to wrap at once: lines of many widths, some wrapping to several
+// rows, some not ASCII.
+std::string textWrappedInTheBackground()
+{
+    const QByteArray words[] = { "one", "caret", "déjà", "前三個", "moves", "a", "wrapped", "line" };
+    QByteArray text;
+    for (int line = 0; text.size() < 3 * ScintillaWorkarounds::WrapKeeper::LargeInsertion; ++line) {
+        const int count = (line * 7) % 23;
+        for (int word = 0; word < count; ++word)
+            text += words[(line + word * 3) % std::size(words)] + ' ';
+        text += "\r\n";
+    }
+    return text.toStdString();
+}
+
+// Presses the keys with the caret at position and the x it had there, as a click
+// leaves it; says where each key left the anchor and the caret.
+QList<QPair<long, long>> pressFrom(TRichEdit* box, int position, const QList<Key>& keys)
+{
+    box->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, position);
+    box->SendScintilla(QsciScintillaBase::SCI_CHOOSECARETX);
+    // The lines on screen are laid out before anyone can press a key.
+    box->viewport()->repaint();
+    QList<QPair<long, long>> selections;
+    for (const Key& key : keys) {
+        QTest::keyClick(box, key.key, key.modifiers);
+        selections.append({ box->SendScintilla(QsciScintillaBase::SCI_GETANCHOR),
+            box->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS) });
+    }
+    return selections;
+}
+
+int laidOutRows(TRichEdit* box)
+{
+    const long lines = box->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT);
+    return int(box->SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, lines));
+}
+
 bool isSpace(char c)
 {
     return c == ' ' || c == '\t';
@@ -68,6 +112,7 @@ bool isSpace(char c)
 } // namespace
 
 Q_DECLARE_METATYPE(std::vector<ColourRun>)
+Q_DECLARE_METATYPE(QList<Key>)
 
 class TestLayout : public QObject
 {
@@ -85,6 +130,8 @@ private slots:
     void linesBreakAfterSpacesAndInsideOnlyWordsWiderThanTheBox();
     void linesInsertedWhileWrappingWaitsKeepTheirParts_data();
     void linesInsertedWhileWrappingWaitsKeepTheirParts();
+    void caretKeysWhileWrappingWaitsMoveAsOnceWrapped_data();
+    void caretKeysWhileWrappingWaitsMoveAsOnceWrapped();
 
 private:
     void checkBreaks(const QList<QPair<int, QByteArray>>& lines, const QByteArray& text);
@@ -241,6 +288,51 @@ void TestLayout::linesInsertedWhileWrappingWaitsKeepTheirParts()
     const auto found = laidOutLines(box);
     QCOMPARE(found, freshlyLaidOutLines(box));
     QVERIFY(found.size() > 301 + 2 * pastedLines);
+}
+
+void TestLayout::caretKeysWhileWrappingWaitsMoveAsOnceWrapped_data()
+{
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    QTest::addColumn<QList<Key>>("keys");
+    QTest::newRow("characters and words") << QList<Key> { { Qt::Key_Left }, { Qt::Key_Left },
+        { Qt::Key_Left, ctrl }, { Qt::Key_Right, shift }, { Qt::Key_Right, ctrl | shift }, { Qt::Key_Right },
+        { Qt::Key_Right, ctrl }, { Qt::Key_Right, ctrl } };
+    QTest::newRow("line ends") << QList<Key> { { Qt::Key_End }, { Qt::Key_Home }, { Qt::Key_Home },
+        { Qt::Key_End, shift }, { Qt::Key_Right }, { Qt::Key_Home, shift } };
+    QTest::newRow("laid-out rows") << QList<Key> { { Qt::Key_Down }, { Qt::Key_Down }, { Qt::Key_Down },
+        { Qt::Key_Down }, { Qt::Key_Up }, { Qt::Key_Down, shift }, { Qt::Key_Up, shift }, { Qt::Key_Up },
+        { Qt::Key_Up }, { Qt::Key_Up }, { Qt::Key_Up } };
+    QTest::newRow("rows keep the column of the last move along one") << QList<Key> { { Qt::Key_End },
+        { Qt::Key_Down }, { Qt::Key_Down }, { Qt::Key_Up }, { Qt::Key_Left }, { Qt::Key_Down } };
+    QTest::newRow("rows past the foot of the view") << QList<Key>(12, Key { Qt::Key_Down })
+            + QList<Key> { { Qt::Key_PageDown }, { Qt::Key_Down }, { Qt::Key_Down, shift } }
+            + QList<Key>(9, Key { Qt::Key_Up });
+    QTest::newRow("pages") << QList<Key> { { Qt::Key_PageDown }, { Qt::Key_PageDown },
+        { Qt::Key_PageUp, shift }, { Qt::Key_PageUp } };
+    QTest::newRow("the text's ends") << QList<Key> { { Qt::Key_End, ctrl }, { Qt::Key_Up },
+        { Qt::Key_Home, ctrl | shift }, { Qt::Key_Down }, { Qt::Key_End, ctrl | shift } };
+}
+
+void TestLayout::caretKeysWhileWrappingWaitsMoveAsOnceWrapped()
+{
+    QFETCH(QList<Key>, keys);
+    // Right after a large text arrives most of it still waits to be wrapped; caret keys
+    // then must not wait for all of it, and must move the caret where they move it once
+    // everything is wrapped.
+    const std::string text = textWrappedInTheBackground();
+    const int start = int(text.find("moves", text.size() / 2)) + 2;
+    TRichEdit* waiting = fixture->box();
+    waiting->SetText(text);
+    const QList<QPair<long, long>> whileWaiting = pressFrom(waiting, start, keys);
+    const int rowsAfterKeys = laidOutRows(waiting);
+    waiting->FinishWrapping(waiting->Lines()->Count());
+    QVERIFY2(laidOutRows(waiting) > rowsAfterKeys, "the keys waited for every line to be wrapped");
+
+    BoxFixture wrapped(text);
+    wrapped.box()->FinishWrapping(wrapped.box()->Lines()->Count());
+    QTest::qWait(100);
+    QCOMPARE(whileWaiting, pressFrom(wrapped.box(), start, keys));
 }
 
 QTEST_MAIN(TestLayout)

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <memory>
+#include <optional>
+
+class QKeyEvent;
+class QsciScintillaBase;
+
+// The caret keys while the box wraps many lines in the background: after a large
+// insertion or a change of width, until Scintilla has wrapped them all.
+//
+// Scintilla lays out every line still waiting before it moves the caret for a key (see
+// ScintillaWorkarounds.h), which after a 10 MB paste keeps the first arrow key waiting
+// for seconds. So while lines wait, the box moves the caret itself for the arrow keys,
+// Home, End, Page Up and Page Down, alone or with Shift or Ctrl, as Scintilla's own
+// commands would: moves within and between the text's lines through a second view of
+// the same text that does not wrap, and moves by laid-out lines from the lines around
+// the caret, which are laid out because they are on screen. The view then scrolls the
+// caret into sight by the lines wrapped so far. Other keys, and rectangular selections,
+// are Scintilla's as ever.
+class RichEditCaretKeys : public QObject
+{
+public:
+    explicit RichEditCaretKeys(QsciScintillaBase* box);
+    ~RichEditCaretKeys() override;
+
+    // Many lines wait to be wrapped again.
+    void RewrapStarted();
+    bool RewrapWaits() const { return rewrapWaits_; }
+
+    // Moves the caret for the key and says so, or leaves the key to Scintilla.
+    bool Handle(const QKeyEvent* event);
+
+private:
+    void probe();
+    bool moveWithinTextLines(int command);
+    bool moveByLaidOutLines(int direction, bool extend);
+    bool moveByPage(int direction, bool extend);
+    void layOutAroundCaret();
+    int chosenX();
+    void select(long anchor, long caret);
+
+    QsciScintillaBase* box_;
+    // The same text, unwrapped; made when first needed and dropped once wrapping is done.
+    std::unique_ptr<QsciScintillaBase> lineView_;
+    bool rewrapWaits_ = false;
+    // Scintilla wraps waiting lines a few milliseconds at a time whenever the event loop
+    // is idle; when this timer, firing on each of those passes too, finds them quick a
+    // few times in a row, Scintilla has stopped.
+    QTimer probe_;
+    QElapsedTimer sinceProbe_;
+    int quickProbes_ = 0;
+    // The x kept across moves by laid-out lines, and the caret position it belongs to.
+    std::optional<int> chosenX_;
+    long chosenXCaret_ = -1;
+};
