@@ -71,6 +71,9 @@ QString TitleFromExecutable(const QString& executablePath)
     return name.left(1) + name.mid(1).toLower();
 }
 
-QString ShownText(const QString& text) { return breakLongRuns(elideMiddleLines(elideMiddleCharacters(text))); }
+QString ShownText(const QString& text)
+{
+    return breakLongRuns(elideMiddleLines(elideMiddleCharacters(text)));
+}
 
 } // namespace ErrorBox
