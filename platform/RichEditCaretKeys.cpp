@@ -13,6 +13,9 @@ using Sci = QsciScintillaBase;
 // wrapped nothing.
 constexpr qint64 QuickPassNs = 1'000'000;
 constexpr int QuickPassesWhenDone = 3;
+// A shorter text is wrapped again in a slice or two: a key that waits for it waits no
+// longer than for a repaint.
+constexpr long LongText = 64 * 1024;
 
 // Scintilla's own bindings for the keys that move the caret within and between the
 // text's lines, without and with Shift, with Ctrl, and with both.
@@ -57,6 +60,17 @@ RichEditCaretKeys::~RichEditCaretKeys() = default;
 
 void RichEditCaretKeys::RewrapStarted()
 {
+    if (box_->SendScintilla(Sci::SCI_GETLENGTH) < LongText)
+        return;
+    // Made now, the view keeps its cost off the first key.
+    if (!lineView_) {
+        lineView_ = std::make_unique<QsciScintillaBase>();
+        // Only the caret moves there: nothing needs to hear of changes to the text.
+        lineView_->SendScintilla(Sci::SCI_SETMODEVENTMASK, 0L);
+        lineView_->SendScintilla(Sci::SCI_SETWRAPMODE, Sci::SC_WRAP_NONE);
+        lineView_->SendScintilla(
+            Sci::SCI_SETDOCPOINTER, 0UL, box_->SendScintillaPtrResult(Sci::SCI_GETDOCPOINTER));
+    }
     rewrapWaits_ = true;
     quickProbes_ = 0;
     sinceProbe_.start();
@@ -108,14 +122,6 @@ bool RichEditCaretKeys::Handle(const QKeyEvent* event)
 
 bool RichEditCaretKeys::moveWithinTextLines(int command)
 {
-    if (!lineView_) {
-        lineView_ = std::make_unique<QsciScintillaBase>();
-        // Only the caret moves there: nothing needs to hear of changes to the text.
-        lineView_->SendScintilla(Sci::SCI_SETMODEVENTMASK, 0L);
-        lineView_->SendScintilla(Sci::SCI_SETWRAPMODE, Sci::SC_WRAP_NONE);
-        lineView_->SendScintilla(
-            Sci::SCI_SETDOCPOINTER, 0UL, box_->SendScintillaPtrResult(Sci::SCI_GETDOCPOINTER));
-    }
     lineView_->SendScintilla(Sci::SCI_SETSEL, box_->SendScintilla(Sci::SCI_GETANCHOR),
         box_->SendScintilla(Sci::SCI_GETCURRENTPOS));
     lineView_->SendScintilla(command);

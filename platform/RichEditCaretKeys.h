@@ -27,7 +27,7 @@ public:
     explicit RichEditCaretKeys(QsciScintillaBase* box);
     ~RichEditCaretKeys() override;
 
-    // Many lines wait to be wrapped again.
+    // Many lines wait to be wrapped again, if the text is long.
     void RewrapStarted();
     bool RewrapWaits() const { return rewrapWaits_; }
 
@@ -44,7 +44,7 @@ private:
     void select(long anchor, long caret);
 
     QsciScintillaBase* box_;
-    // The same text, unwrapped; made when first needed and dropped once wrapping is done.
+    // The same text, unwrapped, while lines wait.
     std::unique_ptr<QsciScintillaBase> lineView_;
     bool rewrapWaits_ = false;
     // Scintilla wraps waiting lines a few milliseconds at a time whenever the event loop
