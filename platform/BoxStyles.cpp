@@ -41,13 +41,9 @@ void BoxStyles::Read(int start, int end, unsigned char* out) const
 
 StyleRuns BoxStyles::ReadRuns(int start, int end) const
 {
-    if (start >= end)
-        return {};
-    if (allDefault_)
-        return StyleRuns::Uniform(0, end - start);
-    std::vector<unsigned char> styles(end - start);
-    Read(start, end, styles.data());
-    return StyleRuns::FromStyles(styles.data(), styles.size());
+    StyleRuns runs;
+    ForEachRun(start, end, [&runs](std::size_t length, unsigned char style) { runs.Append(style, length); });
+    return runs;
 }
 
 void BoxStyles::Write(int start, int length, unsigned char style)

@@ -332,26 +332,8 @@ QMimeData* TRichEdit::toMimeData(const QByteArray& text, bool rectangular) const
     if (rectangular || length != text.size())
         return QsciScintillaBase::toMimeData(text, rectangular);
     RichTextMime::ColoredCopy copy(text);
-    // The styles a piece at a time, so that copying megabytes needs no copy of their styles.
-    constexpr int StylesAtOnce = 1 << 16;
-    std::vector<unsigned char> styles(std::min(length, StylesAtOnce));
-    int runStyle = -1;
-    std::size_t runLength = 0;
-    for (int start = s.Start(); start < s.End(); start += StylesAtOnce) {
-        const int end = std::min(s.End(), start + StylesAtOnce);
-        styles_.Read(start, end, styles.data());
-        for (int i = 0; i < end - start; ++i) {
-            if (styles[i] != runStyle) {
-                if (runLength > 0)
-                    copy.Add(runLength, styleTable_.ColorOf(runStyle));
-                runStyle = styles[i];
-                runLength = 0;
-            }
-            ++runLength;
-        }
-    }
-    if (runLength > 0)
-        copy.Add(runLength, styleTable_.ColorOf(runStyle));
+    styles_.ForEachRun(s.Start(), s.End(),
+        [&](std::size_t runLength, unsigned char style) { copy.Add(runLength, styleTable_.ColorOf(style)); });
     auto* mime = new QMimeData;
     copy.AddTo(mime);
     return mime;
