@@ -170,33 +170,28 @@ void ColoredCopy::Add(std::size_t length, std::optional<TColor> color)
 {
     const std::string_view text(plainText_.constData() + added_, length);
     added_ += length;
+    const std::size_t index = color ? paletteIndex(*color) + 1 : 0;
     if (color && *color != clWindowText) {
         html_.append("<span style=\"color:");
-        html_.append(htmlName(*color));
+        html_.append(htmlNames_[index - 1]);
         html_.append("\">");
         appendEscaped(html_, text);
         html_.append("</span>");
     } else {
         appendEscaped(html_, text);
     }
-    std::size_t index = 0;
-    if (color) {
-        auto found = std::find(palette_.begin(), palette_.end(), *color);
-        if (found == palette_.end())
-            found = palette_.insert(palette_.end(), *color);
-        index = std::size_t(found - palette_.begin()) + 1;
-    }
     appendNumber(runs_, length);
     appendNumber(runs_, index);
 }
 
-const QByteArray& ColoredCopy::htmlName(TColor color)
+std::size_t ColoredCopy::paletteIndex(TColor color)
 {
-    for (const auto& [named, name] : names_) {
-        if (named == color)
-            return name;
-    }
-    return names_.emplace_back(color, ColorToQColor(color).name(QColor::HexRgb).toLatin1()).second;
+    const auto found = std::find(palette_.begin(), palette_.end(), color);
+    if (found != palette_.end())
+        return std::size_t(found - palette_.begin());
+    palette_.push_back(color);
+    htmlNames_.push_back(ColorToQColor(color).name(QColor::HexRgb).toLatin1());
+    return palette_.size() - 1;
 }
 
 void ColoredCopy::AddTo(QMimeData* mime)

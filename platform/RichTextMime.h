@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 class QMimeData;
@@ -49,15 +48,17 @@ public:
     void AddTo(QMimeData* mime);
 
 private:
-    const QByteArray& htmlName(TColor color);
+    // Where color stands in the palette, which it joins if new.
+    std::size_t paletteIndex(TColor color);
 
     QByteArray plainText_;
     std::size_t added_ = 0;
     QByteArray html_;
     QByteArray own_;
     std::string runs_;
+    // The colours met so far, and each one's HTML name.
     std::vector<TColor> palette_;
-    std::vector<std::pair<TColor, QByteArray>> names_;
+    std::vector<QByteArray> htmlNames_;
 };
 
 // The coloured text that mime holds in one of the rich formats, if any.
