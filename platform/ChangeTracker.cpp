@@ -116,10 +116,12 @@ void ChangeTracker::Complete()
         return;
     const PendingChange change = *std::exchange(pending_, std::nullopt);
     if (change.insertion) {
-        wrapKeeper_.InsertionDone();
+        const bool wrappingWaits = wrapKeeper_.InsertionDone();
         if (!replacingText_)
             colorInsertion(change);
         emit TextInserted(change.position, change.length);
+        if (wrappingWaits)
+            emit WrappingLeftToTheBackground();
     } else {
         emit TextRemoved(change.position, change.length);
     }

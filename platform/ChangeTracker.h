@@ -53,6 +53,8 @@ signals:
     void TextAboutToBeRemoved(int position, int length);
     void TextRemoved(int position, int length);
     void ColorsChanged(int start, int end);
+    // An insertion too large to wrap at once left every line waiting to be wrapped.
+    void WrappingLeftToTheBackground();
 
 private:
     enum class Origin {

@@ -40,10 +40,8 @@ TRichEdit::TRichEdit(QWidget* parent)
         [this](int position, int modificationType, const char*, int length, int, int, int, int, int token,
             int) { changes_.Announced(position, modificationType, length, token); });
     connect(&changes_, &ChangeTracker::TextInserted, this, &TRichEdit::TextInserted);
-    connect(&changes_, &ChangeTracker::TextInserted, this, [this](int, int length) {
-        if (length >= ScintillaWorkarounds::WrapKeeper::LargeInsertion)
-            caretKeys_.RewrapStarted();
-    });
+    connect(&changes_, &ChangeTracker::WrappingLeftToTheBackground, &caretKeys_,
+        &RichEditCaretKeys::RewrapStarted);
     connect(&changes_, &ChangeTracker::TextAboutToBeRemoved, this, &TRichEdit::TextAboutToBeRemoved);
     connect(&changes_, &ChangeTracker::TextRemoved, this, &TRichEdit::TextRemoved);
     connect(&changes_, &ChangeTracker::ColorsChanged, this, &TRichEdit::ColorsChanged);

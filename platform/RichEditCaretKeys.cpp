@@ -152,9 +152,7 @@ bool RichEditCaretKeys::moveByLaidOutLines(int direction, bool extend)
         while (position > caret && yOf(position) > targetY)
             position = box_->SendScintilla(Sci::SCI_POSITIONBEFORE, position);
     }
-    select(extend ? box_->SendScintilla(Sci::SCI_GETANCHOR) : position, position);
-    chosenX_ = x;
-    chosenXCaret_ = position;
+    moveKeepingX(position, extend, x);
     return true;
 }
 
@@ -174,9 +172,7 @@ bool RichEditCaretKeys::moveByPage(int direction, bool extend)
     box_->viewport()->repaint();
     const long position = box_->SendScintilla(Sci::SCI_POSITIONFROMPOINT, static_cast<unsigned long>(x),
         y + (direction * linesToScroll - scrolled) * lineHeight);
-    select(extend ? box_->SendScintilla(Sci::SCI_GETANCHOR) : position, position);
-    chosenX_ = x;
-    chosenXCaret_ = position;
+    moveKeepingX(position, extend, x);
     return true;
 }
 
@@ -195,6 +191,13 @@ int RichEditCaretKeys::chosenX()
     if (chosenX_ && chosenXCaret_ == caret)
         return *chosenX_;
     return static_cast<int>(box_->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, caret));
+}
+
+void RichEditCaretKeys::moveKeepingX(long caret, bool extend, int x)
+{
+    select(extend ? box_->SendScintilla(Sci::SCI_GETANCHOR) : caret, caret);
+    chosenX_ = x;
+    chosenXCaret_ = caret;
 }
 
 void RichEditCaretKeys::select(long anchor, long caret)

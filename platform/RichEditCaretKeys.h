@@ -41,6 +41,7 @@ private:
     bool moveByPage(int direction, bool extend);
     void layOutAroundCaret();
     int chosenX();
+    void moveKeepingX(long caret, bool extend, int x);
     void select(long anchor, long caret);
 
     QsciScintillaBase* box_;

@@ -21,12 +21,13 @@ void WrapKeeper::BeforeInsertion(int length)
     deferred_ = true;
 }
 
-void WrapKeeper::InsertionDone()
+bool WrapKeeper::InsertionDone()
 {
     if (!deferred_)
-        return;
+        return false;
     box_->SendScintilla(QsciScintillaBase::SCI_ANNOTATIONSETVISIBLE, QsciScintillaBase::ANNOTATION_STANDARD);
     deferred_ = false;
+    return true;
 }
 
 void WrapKeeper::RewrapAll()

@@ -37,7 +37,8 @@ public:
     static constexpr int LargeInsertion = 64 * 1024;
 
     void BeforeInsertion(int length);
-    void InsertionDone();
+    // Says whether the insertion left its lines waiting to be wrapped in the background.
+    bool InsertionDone();
     // Marks every line for rewrapping, done in the background as time allows.
     void RewrapAll();
 
