@@ -13,6 +13,8 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <ranges>
 
 namespace {
 
@@ -49,17 +51,12 @@ std::pair<int, int> laidOutLineOfLongLines(const TextModel& model, const TRichEd
             index -= rows;
             continue;
         }
+        // The first position drawn on the row, found by halving: rows only go down.
+        const auto positions = std::views::iota(line.start, line.end);
         const auto rowStart = [&](int row) {
-            int low = line.start;
-            int high = line.end;
-            while (low < high) {
-                const int middle = low + (high - low) / 2;
-                if (layout.rowTop(middle) >= top + row * rowHeight)
-                    high = middle;
-                else
-                    low = middle + 1;
-            }
-            return low;
+            const auto first = std::ranges::partition_point(
+                positions, [&](int position) { return layout.rowTop(position) < top + row * rowHeight; });
+            return line.start + int(first - positions.begin());
         };
         return { rowStart(index), index + 1 < rows ? rowStart(index + 1) : line.end };
     }

@@ -131,6 +131,8 @@ private:
     }
     int caretStop();
     int caretStopAfter(int start, int distance);
+    // Selects a few characters, now and then a few hundred, as one copies or cuts them.
+    std::pair<int, int> selectSomeText();
     std::string randomText();
     std::string randomTypedText();
     std::string randomLineNumber(int lines);
@@ -395,11 +397,17 @@ QString RandomSession::clickSelectLine()
     return QString("%1 \"%2\" into Edit1, click 選擇").arg(typed ? "type" : "put").arg(printable(lineNumber));
 }
 
-QString RandomSession::copy()
+std::pair<int, int> RandomSession::selectSomeText()
 {
     const int start = caretStop();
     const int end = caretStopAfter(start, bounded(bounded(8) == 0 ? 200 : 20));
     select(start, end - start);
+    return { start, end };
+}
+
+QString RandomSession::copy()
+{
+    const auto [start, end] = selectSomeText();
     press(Qt::Key_C, Qt::ControlModifier);
     model_.copy();
     return QString("select %1..%2, Ctrl+C").arg(start).arg(end);
@@ -408,9 +416,7 @@ QString RandomSession::copy()
 QString RandomSession::cut()
 {
     const TextModel::ColoredText before = model_.content();
-    const int start = caretStop();
-    const int end = caretStopAfter(start, bounded(bounded(8) == 0 ? 200 : 20));
-    select(start, end - start);
+    const auto [start, end] = selectSomeText();
     press(Qt::Key_X, Qt::ControlModifier);
     model_.cut();
     textReplaced(before, end);
