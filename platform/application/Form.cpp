@@ -8,7 +8,6 @@
 
 #include <QAbstractButton>
 #include <QEvent>
-#include <QFile>
 #include <QFontMetrics>
 #include <QMetaMethod>
 #include <QMetaProperty>
@@ -38,9 +37,8 @@ TForm::TForm(TComponent* owner)
 
 void TForm::ApplyLayout()
 {
-    QWidget* design = loadDesign();
-    adoptDesign(design);
-    delete design;
+    const std::unique_ptr<QWidget> design = loadDesign();
+    adoptDesign(design.get());
     applyFont();
     const int measured = MeasuredTextHeight();
     if (textHeight_ > 0 && measured != textHeight_)
@@ -76,17 +74,12 @@ int TForm::MeasuredTextHeight() const
     return QFontMetrics(font()).height();
 }
 
-QWidget* TForm::loadDesign()
+std::unique_ptr<QWidget> TForm::loadDesign()
 {
-    const QString resourceName = QStringLiteral(":/%1.ui").arg(QLatin1String(metaObject()->className()));
-    QFile file(resourceName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Exception("The form layout " + resourceName.toStdString() + " is missing");
-    TFormLoader loader;
-    QWidget* design = loader.load(&file);
+    const QString formClass = QLatin1String(metaObject()->className());
+    std::unique_ptr<QWidget> design = TFormLoader::Load(formClass);
     if (!design)
-        throw Exception("The form layout " + resourceName.toStdString()
-            + " cannot be read: " + loader.errorString().toStdString());
+        throw Exception("The form layout of " + formClass.toStdString() + " is missing");
     return design;
 }
 

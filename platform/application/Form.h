@@ -5,9 +5,10 @@
 
 #include <QString>
 #include <QWidget>
+#include <memory>
 
-// The base of the program's windows. A form's layout lives in the resource
-// ":/<form class>.ui": applying it creates the controls, binds them to the form's
+// The base of the program's windows. A form's layout is compiled into the program under
+// the form's class name (see FormLoader): applying it creates the controls, binds them to the form's
 // properties of the same name, binds each control's OnClick to the form's method of
 // that name and rescales everything to the system's fonts. Each bound handler runs
 // under a guard that shows an escaping Exception in the error box.
@@ -27,8 +28,8 @@ class TForm : public QWidget
 public:
     explicit TForm(TComponent* owner);
 
-    // Loads the layout resource named after the form's class. Throws Exception
-    // when the resource is missing or names a control or handler the form lacks.
+    // Applies the layout registered under the form's class name. Throws Exception
+    // when there is none or it names a control or handler the form lacks.
     void ApplyLayout();
 
     // Raises OnCreate; the application calls it once the layout is applied.
@@ -47,7 +48,7 @@ public:
     int MeasuredTextHeight() const;
 
 private:
-    QWidget* loadDesign();
+    std::unique_ptr<QWidget> loadDesign();
     void adoptDesign(QWidget* design);
     void applyFont();
     void scaleControls(int numerator, int denominator);

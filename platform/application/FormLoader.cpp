@@ -1,20 +1,32 @@
 #include "application/FormLoader.h"
 
-#include "controls/Button.h"
-#include "controls/Edit.h"
-#include "richedit/RichEdit.h"
+#include <QHash>
+#include <QWidget>
 
-QWidget* TFormLoader::createWidget(const QString& className, QWidget* parent, const QString& name)
+namespace {
+
+// Filled while the program's statics are initialised, before main, so it is built on
+// first use rather than in an order of its own.
+QHash<QString, TFormLoader::Setup>& layouts()
 {
-    QWidget* widget = nullptr;
-    if (className == QLatin1String("TButton"))
-        widget = new TButton(parent);
-    else if (className == QLatin1String("TEdit"))
-        widget = new TEdit(parent);
-    else if (className == QLatin1String("TRichEdit"))
-        widget = new TRichEdit(parent);
-    else
-        return QUiLoader::createWidget(className, parent, name);
-    widget->setObjectName(name);
-    return widget;
+    static QHash<QString, TFormLoader::Setup> registered;
+    return registered;
+}
+
+} // namespace
+
+bool TFormLoader::Register(const char* formClass, Setup setup)
+{
+    layouts().insert(QString::fromLatin1(formClass), setup);
+    return true;
+}
+
+std::unique_ptr<QWidget> TFormLoader::Load(const QString& formClass)
+{
+    const Setup setup = layouts().value(formClass);
+    if (!setup)
+        return nullptr;
+    auto design = std::make_unique<QWidget>();
+    setup(design.get());
+    return design;
 }

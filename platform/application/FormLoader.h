@@ -1,13 +1,22 @@
 #pragma once
 
-#include <QUiLoader>
+#include <QString>
+#include <memory>
 
-// Reads a form's layout, creating the program's own controls for the classes
-// the layout names.
-class TFormLoader : public QUiLoader
+class QWidget;
+
+// The form layouts compiled into the program. uic turns each .ui file into code that
+// creates its controls on a widget; tintpad_add_form_layouts (CMake) registers that code
+// under the layout's form class, and a form loads its layout by its own class name.
+class TFormLoader
 {
 public:
-    using QUiLoader::QUiLoader;
+    using Setup = void (*)(QWidget* design);
 
-    QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override;
+    // Registers the layout of formClass. Returns true, to initialise a static with.
+    static bool Register(const char* formClass, Setup setup);
+
+    // A new widget with the layout of formClass on it: its properties, its size and its
+    // controls, each named as in the layout. Null when no layout has that form class.
+    static std::unique_ptr<QWidget> Load(const QString& formClass);
 };
