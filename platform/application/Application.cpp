@@ -3,13 +3,20 @@
 #include "application/Accessibility.h"
 #include "application/ErrorBox.h"
 #include "core/Exception.h"
+#include "system/ShowState.h"
+#ifdef Q_OS_WIN
+#include "system/windows/TerminationSignals.h"
+#else
 #include "system/posix/TerminationSignals.h"
+#endif
 
 #include <QApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
+#ifdef __GLIBC__
 #include <malloc.h>
+#endif
 
 TApplication* Application = nullptr;
 
@@ -52,9 +59,13 @@ void TApplication::keepLargeBlocksForReuse()
     // afresh for each request by default and handed back when freed, so every command
     // paid for the page faults of filling them again: on a virtual machine, 25 ms for
     // each 10 MB. Kept in the heap, the next command reuses memory already mapped.
+    // The thresholds are glibc's; Windows' C library has no such setting, and its heap
+    // is left as it is.
+#ifdef __GLIBC__
     constexpr int LargestHeapBlock = 32 << 20;
     mallopt(M_MMAP_THRESHOLD, LargestHeapBlock);
     mallopt(M_TRIM_THRESHOLD, 2 * LargestHeapBlock);
+#endif
 }
 
 void TApplication::adoptForm(std::unique_ptr<TForm> form)
@@ -74,8 +85,26 @@ void TApplication::Run()
     // box does not keep the program alive: Qt quits once the last window that belongs to
     // no other closes, and the box belongs to the main form.
     const TTerminationSignals terminationSignals([this] { MainForm()->close(); });
-    MainForm()->show();
+    showMainForm();
     QApplication::exec();
+}
+
+void TApplication::showMainForm()
+{
+    // As whoever started the program asked: a shortcut set to run maximised or
+    // minimised, `start /max` or `start /min`.
+    switch (StartupShowState()) {
+    case TShowState::Maximized:
+        MainForm()->showMaximized();
+        break;
+    case TShowState::Minimized:
+        // Shown minimised at first, a window does not take the focus from the active one.
+        MainForm()->showMinimized();
+        break;
+    case TShowState::Normal:
+        MainForm()->show();
+        break;
+    }
 }
 
 void TApplication::ShowException(const Exception& exception)

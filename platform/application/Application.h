@@ -54,6 +54,7 @@ public:
 private:
     static void keepLargeBlocksForReuse();
     void adoptForm(std::unique_ptr<TForm> form);
+    void showMainForm();
     void showErrorBox(const QString& caption, const QString& text);
 
     std::unique_ptr<QApplication> qtApplication_;

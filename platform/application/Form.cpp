@@ -194,6 +194,10 @@ void TForm::outerSizeToDesign()
     const QWindow* window = windowHandle();
     if (outerSizeFitted_ || !window)
         return;
+    // A maximised or minimised window keeps the size the system gave it; the designed
+    // one is fitted once it is shown as a normal window.
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+        return;
     const QMargins frame = window->frameMargins();
     if (frame.isNull())
         return;
