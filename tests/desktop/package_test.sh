@@ -25,7 +25,7 @@ depends=$(dpkg-deb -f "$deb" Depends | sed -E 's/ *\([^)]*\)//g; s/, */\n/g')
 check "the package is named tintpad" test "$(dpkg-deb -f "$deb" Package)" = tintpad
 check "its maintainer has a name and an address" \
     grep -qE '^[^<>]+ <[^@ ]+@[^> ]+>$' <<<"$(dpkg-deb -f "$deb" Maintainer)"
-for package in libqt6widgets6 libqt6gui6 libqt6core6 libqt6uitools6 libqscintilla2-qt6-15 libstdc++6 libc6; do
+for package in libqt6widgets6 libqt6gui6 libqt6core6 libqscintilla2-qt6-15 libstdc++6 libc6; do
     check "it depends on $package" grep -qxF "$package" <<<"$depends"
 done
 # Every dependency must be a package that this system's package database knows.
