@@ -5,7 +5,9 @@
 class QWidget;
 
 // Window messages, for the few places the program talks to a control directly.
-using HWND = QWidget*;
+// A control's handle is the control itself. It has a name of its own rather than
+// HWND, which Qt declares on Windows as the system's window handle.
+using TWindowHandle = QWidget*;
 using UINT = unsigned int;
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
@@ -26,4 +28,4 @@ public:
 
 // Delivers message to the control behind window; a window that answers no
 // messages, or a message the control does not know, gives 0.
-LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT SendMessageA(TWindowHandle window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -46,7 +46,7 @@ public:
     explicit TRichEdit(QWidget* parent = nullptr);
     ~TRichEdit() override;
 
-    HWND Handle() { return this; }
+    TWindowHandle Handle() { return this; }
     LRESULT Perform(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     AnsiString Text() const;
