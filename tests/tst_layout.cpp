@@ -6,6 +6,9 @@
 #include "richedit/RichEditLines.h"
 #include "richedit/TextAttributes.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -104,6 +107,38 @@ int laidOutRows(TRichEdit* box)
     return int(box->SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, lines));
 }
 
+// Ordinary text of about size bytes: words, with a line break every fifty words or so,
+// so that every line wraps to several rows.
+std::string wrappingParagraphs(int size)
+{
+    const QByteArray words[] = { "the", "caret", "stays", "in", "view", "after", "a", "large", "paste" };
+    QByteArray text;
+    for (int word = 0; text.size() < size; ++word)
+        text += words[word % std::size(words)] + (word % 53 == 52 ? "\r\n" : " ");
+    return text.toStdString();
+}
+
+// Whether the caret's row is drawn whole inside the box.
+bool caretInView(TRichEdit* box)
+{
+    const long caret = box->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    const long y = box->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, caret);
+    const long height = box->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL);
+    return y >= 0 && y + height <= box->viewport()->height();
+}
+
+QString caretPlace(TRichEdit* box)
+{
+    const long caret = box->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    return QString("caret %1 drawn at y %2; rows %3 to %4 shown of %5")
+        .arg(caret)
+        .arg(box->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, caret))
+        .arg(box->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE))
+        .arg(box->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE)
+            + box->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN))
+        .arg(laidOutRows(box));
+}
+
 bool isSpace(char c)
 {
     return c == ' ' || c == '\t';
@@ -132,6 +167,8 @@ private slots:
     void linesInsertedWhileWrappingWaitsKeepTheirParts();
     void caretKeysWhileWrappingWaitsMoveAsOnceWrapped_data();
     void caretKeysWhileWrappingWaitsMoveAsOnceWrapped();
+    void caretStaysInViewAfterAPaste_data();
+    void caretStaysInViewAfterAPaste();
 
 private:
     void checkBreaks(const QList<QPair<int, QByteArray>>& lines, const QByteArray& text);
@@ -333,6 +370,46 @@ void TestLayout::caretKeysWhileWrappingWaitsMoveAsOnceWrapped()
     wrapped.box()->FinishWrapping(wrapped.box()->Lines()->Count());
     QTest::qWait(100);
     QCOMPARE(whileWaiting, pressFrom(wrapped.box(), start, keys));
+}
+
+void TestLayout::caretStaysInViewAfterAPaste_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("replaceAll");
+    // Wrapped at once, and left to the background.
+    QTest::newRow("30 KB over everything") << 30'000 << true;
+    QTest::newRow("100 KB over everything") << 100'000 << true;
+    QTest::newRow("1 MB over everything") << 1'000'000 << true;
+    QTest::newRow("100 KB after the text") << 100'000 << false;
+}
+
+void TestLayout::caretStaysInViewAfterAPaste()
+{
+    QFETCH(int, size);
+    QFETCH(bool, replaceAll);
+    const std::string pasted = wrappingParagraphs(size);
+    TRichEdit* box = fixture->box();
+    BoxFixture wrapped(replaceAll ? pasted : box->Text() + pasted);
+    wrapped.box()->FinishWrapping(wrapped.box()->Lines()->Count());
+    const int rowsOnceWrapped = laidOutRows(wrapped.box());
+
+    box->setFocus();
+    QApplication::clipboard()->setText(QString::fromStdString(pasted));
+    QTest::keyClick(box, replaceAll ? Qt::Key_A : Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(box->CaretPosition(), box->TextLength());
+    // As the box wraps in the background, and once it has finished.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        QTest::qWait(1);
+        QVERIFY2(caretInView(box), qPrintable(caretPlace(box)));
+        if (laidOutRows(box) == rowsOnceWrapped)
+            break;
+        QVERIFY2(waited.elapsed() < 120'000, "the box never finished wrapping");
+    }
+    QTest::qWait(100);
+    QVERIFY2(caretInView(box), qPrintable(caretPlace(box)));
 }
 
 QTEST_MAIN(TestLayout)

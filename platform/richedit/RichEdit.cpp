@@ -41,7 +41,7 @@ TRichEdit::TRichEdit(QWidget* parent)
             int) { changes_.Announced(position, modificationType, length, token); });
     connect(&changes_, &ChangeTracker::TextInserted, this, &TRichEdit::TextInserted);
     connect(&changes_, &ChangeTracker::WrappingLeftToTheBackground, &caretKeys_,
-        &RichEditCaretKeys::RewrapStarted);
+        &RichEditCaretKeys::InsertionWrapsInTheBackground);
     connect(&changes_, &ChangeTracker::TextAboutToBeRemoved, this, &TRichEdit::TextAboutToBeRemoved);
     connect(&changes_, &ChangeTracker::TextRemoved, this, &TRichEdit::TextRemoved);
     connect(&changes_, &ChangeTracker::ColorsChanged, this, &TRichEdit::ColorsChanged);

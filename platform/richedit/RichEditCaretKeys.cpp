@@ -77,6 +77,36 @@ void RichEditCaretKeys::RewrapStarted()
     probe_.start();
 }
 
+void RichEditCaretKeys::InsertionWrapsInTheBackground()
+{
+    RewrapStarted();
+    // Later: the change may be completing inside a notification Scintilla is still sending.
+    QMetaObject::invokeMethod(this, &RichEditCaretKeys::scrollCaretIntoWrappedView, Qt::QueuedConnection);
+}
+
+// Scintilla scrolls the caret into view after an insertion by the rows its lines had
+// before they were wrapped, one each, and as it wraps them keeps the line at the top of the
+// view in its place, not the caret: the lines in between grow and push the caret out of
+// sight. Once they are wrapped, which showing them does, the caret's row is exact, and
+// lines wrapped later above the view or below the caret no longer move it.
+void RichEditCaretKeys::scrollCaretIntoWrappedView()
+{
+    for (int pass = 0; pass < 3; ++pass) {
+        box_->viewport()->repaint();
+        if (caretShown())
+            return;
+        box_->SendScintilla(Sci::SCI_SCROLLCARET);
+    }
+}
+
+bool RichEditCaretKeys::caretShown() const
+{
+    const long caret = box_->SendScintilla(Sci::SCI_GETCURRENTPOS);
+    const long y = box_->SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0UL, caret);
+    const long height = box_->SendScintilla(Sci::SCI_TEXTHEIGHT, 0UL);
+    return y >= 0 && y + height <= box_->viewport()->height();
+}
+
 void RichEditCaretKeys::probe()
 {
     const bool quick = sinceProbe_.nsecsElapsed() < QuickPassNs;

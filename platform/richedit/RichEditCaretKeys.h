@@ -21,6 +21,9 @@ class QsciScintillaBase;
 // the caret, which are laid out because they are on screen. The view then scrolls the
 // caret into sight by the lines wrapped so far. Other keys, and rectangular selections,
 // are Scintilla's as ever.
+//
+// After such an insertion it also brings the caret back into view once the lines on
+// screen are wrapped (see ScintillaWorkarounds.h).
 class RichEditCaretKeys : public QObject
 {
 public:
@@ -30,12 +33,17 @@ public:
     // Many lines wait to be wrapped again, if the text is long.
     void RewrapStarted();
     bool RewrapWaits() const { return rewrapWaits_; }
+    // An insertion too large to wrap at once left its lines waiting, with the caret after
+    // it to be kept in view.
+    void InsertionWrapsInTheBackground();
 
     // Moves the caret for the key and says so, or leaves the key to Scintilla.
     bool Handle(const QKeyEvent* event);
 
 private:
     void probe();
+    void scrollCaretIntoWrappedView();
+    bool caretShown() const;
     bool moveWithinTextLines(int command);
     bool moveByLaidOutLines(int direction, bool extend);
     bool moveByPage(int direction, bool extend);

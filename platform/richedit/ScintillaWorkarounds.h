@@ -54,6 +54,16 @@ private:
 // caret itself for the caret keys (RichEditCaretKeys), by Scintilla's own rules.
 // Shown by tst_layout::caretKeysWhileWrappingWaitsMoveAsOnceWrapped.
 
+// HACK: Scintilla scrolls the caret into view right after an insertion, when the lines
+// still waiting to be wrapped count one row each (and rows past the last are cut off), and
+// as it wraps them keeps the line at the top of the view in place rather than the caret:
+// after a paste of 100 KB the caret ended 96 rows below the top of a six-row view, and
+// stayed there once every line was wrapped. So after a large insertion the box wraps the
+// lines on screen by painting them and scrolls the caret into view again
+// (RichEditCaretKeys); lines wrapped later lie above the view or below the caret and move
+// it no more.
+// Shown by tst_layout::caretStaysInViewAfterAPaste.
+
 // HACK: Scintilla grows its text buffer for an insertion by a margin worked out from
 // the text already there, so a text set or pasted into an empty box leaves almost no
 // room: a few keys later the next one copies the whole text into a larger buffer, which
