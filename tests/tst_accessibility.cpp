@@ -153,6 +153,7 @@ private slots:
     void noQueryFailsAnywhere();
     void tenMegabytesAnswerAtTheEnd();
     void editsAndMovesAreReported();
+    void shiftEndSelectsTheRestOfTheLaidOutLine();
     void theBoxIsEditedThroughItsInterface();
     void theBoxReportsTheCommandsSelection();
     void theLineNumberBoxReadsOutItsNumber();
@@ -695,6 +696,34 @@ void TestAccessibility::editsAndMovesAreReported()
         QTest::mouseClick(command, Qt::LeftButton);
         QVERIFY(reports.contains(Report { QAccessible::TextAttributeChanged, -1, {} }));
     }
+}
+
+void TestAccessibility::shiftEndSelectsTheRestOfTheLaidOutLine()
+{
+    reportedObject = box();
+    const auto previousHandler = QAccessible::installUpdateHandler(recordReport);
+    const auto restore
+        = qScopeGuard([previousHandler] { QAccessible::installUpdateHandler(previousHandler); });
+    const QString line = "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi";
+    box()->SetText((line + "\r\nnext").toStdString());
+    box()->setFocus();
+    const int secondRow = box()->Lines()->LineStart(1);
+    const int thirdRow = box()->Lines()->LineStart(2);
+    QVERIFY(thirdRow < line.size());
+    box()->SetSelStart(secondRow + 2);
+    reports.clear();
+    QTest::keyClick(box(), Qt::Key_End, Qt::ShiftModifier);
+    // To the end of the row's last word, before the space it breaks after.
+    const Report selected { QAccessible::TextSelectionChanged, secondRow + 2, QString::number(thirdRow - 1) };
+    QTRY_VERIFY(reports.contains(selected));
+    QAccessibleTextInterface* text = boxText();
+    int start = -1;
+    int end = -1;
+    text->selection(0, &start, &end);
+    QCOMPARE(text->text(start, end), line.mid(secondRow + 2, thirdRow - 1 - (secondRow + 2)));
+    // The line a reader reads at the caret is that row.
+    QCOMPARE(text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &end),
+        line.mid(secondRow, thirdRow - secondRow));
 }
 
 void TestAccessibility::theBoxIsEditedThroughItsInterface()

@@ -69,6 +69,9 @@ struct Key
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
 };
 
+// Places on the caret's text line, found from the box's map of laid-out lines.
+enum class Place { Pressed, RowStart, RowEnd, LineStart, LineEnd };
+
 // A text too large to wrap at once: lines of many widths, some wrapping to several
 // rows, some not ASCII.
 std::string textWrappedInTheBackground()
@@ -148,6 +151,7 @@ bool isSpace(char c)
 
 Q_DECLARE_METATYPE(std::vector<ColourRun>)
 Q_DECLARE_METATYPE(QList<Key>)
+Q_DECLARE_METATYPE(Place)
 
 class TestLayout : public QObject
 {
@@ -167,6 +171,8 @@ private slots:
     void linesInsertedWhileWrappingWaitsKeepTheirParts();
     void caretKeysWhileWrappingWaitsMoveAsOnceWrapped_data();
     void caretKeysWhileWrappingWaitsMoveAsOnceWrapped();
+    void homeAndEndKeepToTheLaidOutLine_data();
+    void homeAndEndKeepToTheLaidOutLine();
     void caretStaysInViewAfterAPaste_data();
     void caretStaysInViewAfterAPaste();
 
@@ -347,6 +353,14 @@ void TestLayout::caretKeysWhileWrappingWaitsMoveAsOnceWrapped_data()
             + QList<Key>(9, Key { Qt::Key_Up });
     QTest::newRow("pages") << QList<Key> { { Qt::Key_PageDown }, { Qt::Key_PageDown },
         { Qt::Key_PageUp, shift }, { Qt::Key_PageUp } };
+    QTest::newRow("laid-out line ends")
+        << QList<Key> { { Qt::Key_Down }, { Qt::Key_End }, { Qt::Key_End }, { Qt::Key_Home },
+               { Qt::Key_Home }, { Qt::Key_Home }, { Qt::Key_Down }, { Qt::Key_Down }, { Qt::Key_Home },
+               { Qt::Key_Home }, { Qt::Key_End }, { Qt::Key_Up }, { Qt::Key_End }, { Qt::Key_Down } };
+    QTest::newRow("laid-out line ends with Shift") << QList<Key> { { Qt::Key_Down }, { Qt::Key_End, shift },
+        { Qt::Key_End, shift }, { Qt::Key_Home, shift }, { Qt::Key_Home, shift }, { Qt::Key_Down },
+        { Qt::Key_Home, shift }, { Qt::Key_Home, shift }, { Qt::Key_End, shift }, { Qt::Key_Up, shift },
+        { Qt::Key_End, shift }, { Qt::Key_Right } };
     QTest::newRow("the text's ends") << QList<Key> { { Qt::Key_End, ctrl }, { Qt::Key_Up },
         { Qt::Key_Home, ctrl | shift }, { Qt::Key_Down }, { Qt::Key_End, ctrl | shift } };
 }
@@ -370,6 +384,71 @@ void TestLayout::caretKeysWhileWrappingWaitsMoveAsOnceWrapped()
     wrapped.box()->FinishWrapping(wrapped.box()->Lines()->Count());
     QTest::qWait(100);
     QCOMPARE(whileWaiting, pressFrom(wrapped.box(), start, keys));
+}
+
+void TestLayout::homeAndEndKeepToTheLaidOutLine_data()
+{
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QList<Key>>("keys");
+    QTest::addColumn<Place>("anchor");
+    QTest::addColumn<Place>("caret");
+    // Rows of the first text line; -1 is its last.
+    QTest::newRow("Home") << 1 << QList<Key> { { Qt::Key_Home } } << Place::RowStart << Place::RowStart;
+    QTest::newRow("Home twice goes on to the line's start")
+        << 1 << QList<Key> { { Qt::Key_Home }, { Qt::Key_Home } } << Place::LineStart << Place::LineStart;
+    QTest::newRow("End stops before the space the row breaks after")
+        << 1 << QList<Key> { { Qt::Key_End } } << Place::RowEnd << Place::RowEnd;
+    QTest::newRow("End twice goes on to the line's end")
+        << 1 << QList<Key> { { Qt::Key_End }, { Qt::Key_End } } << Place::LineEnd << Place::LineEnd;
+    QTest::newRow("Shift+End selects the rest of the row")
+        << 1 << QList<Key> { { Qt::Key_End, shift } } << Place::Pressed << Place::RowEnd;
+    QTest::newRow("Shift+Home selects the row before the caret")
+        << 1 << QList<Key> { { Qt::Key_Home, shift } } << Place::Pressed << Place::RowStart;
+    QTest::newRow("Shift+End twice selects the rest of the line")
+        << 1 << QList<Key> { { Qt::Key_End, shift }, { Qt::Key_End, shift } } << Place::Pressed
+        << Place::LineEnd;
+    QTest::newRow("Home on the first row")
+        << 0 << QList<Key> { { Qt::Key_Home }, { Qt::Key_Home } } << Place::LineStart << Place::LineStart;
+    QTest::newRow("End on the last row")
+        << -1 << QList<Key> { { Qt::Key_End }, { Qt::Key_End } } << Place::LineEnd << Place::LineEnd;
+}
+
+void TestLayout::homeAndEndKeepToTheLaidOutLine()
+{
+    QFETCH(int, row);
+    QFETCH(QList<Key>, keys);
+    QFETCH(Place, anchor);
+    QFETCH(Place, caret);
+    const QByteArray line = "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi";
+    TRichEdit* box = fixture->box();
+    box->SetText((line + "\r\nnext\r\n").toStdString());
+    TRichEditLines* rows = box->Lines();
+    int rowCount = 1;
+    while (rows->LineStart(rowCount) < line.size())
+        ++rowCount;
+    QVERIFY2(rowCount >= 3, "the line wraps to three rows at least");
+    const int shownRow = row < 0 ? rowCount - 1 : row;
+    const int rowStart = rows->LineStart(shownRow);
+    const int nextRowStart = shownRow + 1 < rowCount ? rows->LineStart(shownRow + 1) : int(line.size()) + 1;
+    const int pressed = rowStart + 2;
+    const auto at = [&](Place place) {
+        switch (place) {
+        case Place::Pressed:
+            return pressed;
+        case Place::RowStart:
+            return rowStart;
+        case Place::RowEnd:
+            return nextRowStart - 1;
+        case Place::LineStart:
+            return 0;
+        case Place::LineEnd:
+            return int(line.size());
+        }
+        return -1;
+    };
+    const QList<QPair<long, long>> selections = pressFrom(box, pressed, keys);
+    QCOMPARE(selections.last(), (QPair<long, long>(at(anchor), at(caret))));
 }
 
 void TestLayout::caretStaysInViewAfterAPaste_data()

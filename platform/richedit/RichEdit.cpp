@@ -75,6 +75,12 @@ void TRichEdit::configure()
     SendScintilla(SCI_HIDESELECTION, 1);
     // Scintilla binds Ctrl+Shift+Z to redo only on macOS; desktop users here expect it beside Ctrl+Y.
     SendScintilla(SCI_ASSIGNCMDKEY, 'Z' | ((SCMOD_CTRL | SCMOD_SHIFT) << 16), long(SCI_REDO));
+    // Home and End keep to the laid-out line, as in other text boxes; pressed again where
+    // they already stand, they go on to the start or end of the text line.
+    SendScintilla(SCI_ASSIGNCMDKEY, SCK_HOME, long(SCI_HOMEWRAP));
+    SendScintilla(SCI_ASSIGNCMDKEY, SCK_HOME | (SCMOD_SHIFT << 16), long(SCI_HOMEWRAPEXTEND));
+    SendScintilla(SCI_ASSIGNCMDKEY, SCK_END, long(SCI_LINEENDWRAP));
+    SendScintilla(SCI_ASSIGNCMDKEY, SCK_END | (SCMOD_SHIFT << 16), long(SCI_LINEENDWRAPEXTEND));
     // QScintilla 2.13 grabs the mouse on every press in the text, which Qt's Wayland plugin
     // refuses with a warning on standard error; Qt already sends a drag's moves to the
     // widget that got the press, so selecting by dragging works without the grab.
