@@ -73,10 +73,11 @@ struct Key
 enum class Place { Pressed, RowStart, RowEnd, LineStart, LineEnd };
 
 // A text too large to wrap at once: lines of many widths, some wrapping to several
-// rows, some not ASCII.
+// rows, some not ASCII, with a Chinese word wider than the box that breaks inside.
 std::string textWrappedInTheBackground()
 {
-    const QByteArray words[] = { "one", "caret", "déjà", "前三個", "moves", "a", "wrapped", "line" };
+    const QByteArray words[] = { "one", "caret", "déjà", "前三個", "moves", "a", "wrapped", "line",
+        "前三個選擇前三個選擇前三個選擇" };
     QByteArray text;
     for (int line = 0; text.size() < 3 * ScintillaWorkarounds::WrapKeeper::LargeInsertion; ++line) {
         const int count = (line * 7) % 23;
@@ -337,42 +338,64 @@ void TestLayout::caretKeysWhileWrappingWaitsMoveAsOnceWrapped_data()
 {
     const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
     const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    // The caret starts where this text is first found after the middle.
+    QTest::addColumn<QByteArray>("from");
     QTest::addColumn<QList<Key>>("keys");
-    QTest::newRow("characters and words") << QList<Key> { { Qt::Key_Left }, { Qt::Key_Left },
-        { Qt::Key_Left, ctrl }, { Qt::Key_Right, shift }, { Qt::Key_Right, ctrl | shift }, { Qt::Key_Right },
-        { Qt::Key_Right, ctrl }, { Qt::Key_Right, ctrl } };
-    QTest::newRow("line ends") << QList<Key> { { Qt::Key_End }, { Qt::Key_Home }, { Qt::Key_Home },
-        { Qt::Key_End, shift }, { Qt::Key_Right }, { Qt::Key_Home, shift } };
-    QTest::newRow("laid-out rows") << QList<Key> { { Qt::Key_Down }, { Qt::Key_Down }, { Qt::Key_Down },
-        { Qt::Key_Down }, { Qt::Key_Up }, { Qt::Key_Down, shift }, { Qt::Key_Up, shift }, { Qt::Key_Up },
-        { Qt::Key_Up }, { Qt::Key_Up }, { Qt::Key_Up } };
-    QTest::newRow("rows keep the column of the last move along one") << QList<Key> { { Qt::Key_End },
-        { Qt::Key_Down }, { Qt::Key_Down }, { Qt::Key_Up }, { Qt::Key_Left }, { Qt::Key_Down } };
-    QTest::newRow("rows past the foot of the view") << QList<Key>(12, Key { Qt::Key_Down })
+    QTest::newRow("characters and words")
+        << QByteArray("ves")
+        << QList<Key> { { Qt::Key_Left }, { Qt::Key_Left }, { Qt::Key_Left, ctrl }, { Qt::Key_Right, shift },
+               { Qt::Key_Right, ctrl | shift }, { Qt::Key_Right }, { Qt::Key_Right, ctrl },
+               { Qt::Key_Right, ctrl } };
+    QTest::newRow("line ends") << QByteArray("ves")
+                               << QList<Key> { { Qt::Key_End }, { Qt::Key_Home }, { Qt::Key_Home },
+                                      { Qt::Key_End, shift }, { Qt::Key_Right }, { Qt::Key_Home, shift } };
+    QTest::newRow("laid-out rows") << QByteArray("ves")
+                                   << QList<Key> { { Qt::Key_Down }, { Qt::Key_Down }, { Qt::Key_Down },
+                                          { Qt::Key_Down }, { Qt::Key_Up }, { Qt::Key_Down, shift },
+                                          { Qt::Key_Up, shift }, { Qt::Key_Up }, { Qt::Key_Up },
+                                          { Qt::Key_Up }, { Qt::Key_Up } };
+    QTest::newRow("rows keep the column of the last move along one")
+        << QByteArray("ves")
+        << QList<Key> { { Qt::Key_End }, { Qt::Key_Down }, { Qt::Key_Down }, { Qt::Key_Up }, { Qt::Key_Left },
+               { Qt::Key_Down } };
+    QTest::newRow("rows past the foot of the view") << QByteArray("ves")
+                                                    << QList<Key>(12, Key { Qt::Key_Down })
             + QList<Key> { { Qt::Key_PageDown }, { Qt::Key_Down }, { Qt::Key_Down, shift } }
             + QList<Key>(9, Key { Qt::Key_Up });
-    QTest::newRow("pages") << QList<Key> { { Qt::Key_PageDown }, { Qt::Key_PageDown },
-        { Qt::Key_PageUp, shift }, { Qt::Key_PageUp } };
+    QTest::newRow("pages") << QByteArray("ves")
+                           << QList<Key> { { Qt::Key_PageDown }, { Qt::Key_PageDown },
+                                  { Qt::Key_PageUp, shift }, { Qt::Key_PageUp } };
     QTest::newRow("laid-out line ends")
+        << QByteArray("ves")
         << QList<Key> { { Qt::Key_Down }, { Qt::Key_End }, { Qt::Key_End }, { Qt::Key_Home },
                { Qt::Key_Home }, { Qt::Key_Home }, { Qt::Key_Down }, { Qt::Key_Down }, { Qt::Key_Home },
                { Qt::Key_Home }, { Qt::Key_End }, { Qt::Key_Up }, { Qt::Key_End }, { Qt::Key_Down } };
-    QTest::newRow("laid-out line ends with Shift") << QList<Key> { { Qt::Key_Down }, { Qt::Key_End, shift },
-        { Qt::Key_End, shift }, { Qt::Key_Home, shift }, { Qt::Key_Home, shift }, { Qt::Key_Down },
-        { Qt::Key_Home, shift }, { Qt::Key_Home, shift }, { Qt::Key_End, shift }, { Qt::Key_Up, shift },
-        { Qt::Key_End, shift }, { Qt::Key_Right } };
-    QTest::newRow("the text's ends") << QList<Key> { { Qt::Key_End, ctrl }, { Qt::Key_Up },
-        { Qt::Key_Home, ctrl | shift }, { Qt::Key_Down }, { Qt::Key_End, ctrl | shift } };
+    QTest::newRow("laid-out line ends with Shift")
+        << QByteArray("ves")
+        << QList<Key> { { Qt::Key_Down }, { Qt::Key_End, shift }, { Qt::Key_End, shift },
+               { Qt::Key_Home, shift }, { Qt::Key_Home, shift }, { Qt::Key_Down }, { Qt::Key_Home, shift },
+               { Qt::Key_Home, shift }, { Qt::Key_End, shift }, { Qt::Key_Up, shift }, { Qt::Key_End, shift },
+               { Qt::Key_Right } };
+    QTest::newRow("laid-out line ends inside a Chinese word")
+        << QByteArray("三個選擇前三個選擇前三個選擇")
+        << QList<Key> { { Qt::Key_End }, { Qt::Key_End }, { Qt::Key_Home }, { Qt::Key_Home },
+               { Qt::Key_End, shift }, { Qt::Key_Down }, { Qt::Key_End }, { Qt::Key_Up },
+               { Qt::Key_Home, shift } };
+    QTest::newRow("the text's ends") << QByteArray("ves")
+                                     << QList<Key> { { Qt::Key_End, ctrl }, { Qt::Key_Up },
+                                            { Qt::Key_Home, ctrl | shift }, { Qt::Key_Down },
+                                            { Qt::Key_End, ctrl | shift } };
 }
 
 void TestLayout::caretKeysWhileWrappingWaitsMoveAsOnceWrapped()
 {
+    QFETCH(QByteArray, from);
     QFETCH(QList<Key>, keys);
     // Right after a large text arrives most of it still waits to be wrapped; caret keys
     // then must not wait for all of it, and must move the caret where they move it once
     // everything is wrapped.
     const std::string text = textWrappedInTheBackground();
-    const int start = int(text.find("moves", text.size() / 2)) + 2;
+    const int start = int(text.find(from.toStdString(), text.size() / 2));
     TRichEdit* waiting = fixture->box();
     waiting->SetText(text);
     const QList<QPair<long, long>> whileWaiting = pressFrom(waiting, start, keys);

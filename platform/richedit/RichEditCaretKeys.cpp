@@ -18,6 +18,11 @@ constexpr int QuickPassesWhenDone = 3;
 // longer than for a repaint.
 constexpr long LongText = 64 * 1024;
 
+bool isTrailByte(long byte)
+{
+    return (byte & 0xC0) == 0x80;
+}
+
 // Scintilla's own commands for the keys that move the caret within and between the
 // text's lines, without and with Shift.
 struct TextLineCommand
@@ -179,6 +184,10 @@ bool RichEditCaretKeys::moveToLaidOutLineEnd(bool toEnd, bool extend)
         const long nextRow = firstPositionBelow(caret, lineEnd, y);
         const long rowEnd = nextRow <= lineEnd ? nextRow - 1 : lineEnd;
         target = caret >= rowEnd ? lineEnd : rowEnd;
+        // A row broken inside a word may end with a character of several bytes: Scintilla
+        // then leaves it forwards, for the next row's start.
+        if (target < lineEnd && isTrailByte(box_->SendScintilla(Sci::SCI_GETCHARAT, target)))
+            target = nextRow;
     } else {
         const long rowStart = firstPositionBelow(lineStart, caret, y - 1);
         target = caret <= rowStart ? lineStart : rowStart;
