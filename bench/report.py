@@ -22,6 +22,7 @@ FIRST_KEYS = [("character", "after_paste"), ("left", "after_paste"), ("enter", "
 FRAME_MS = 16
 FLAT_RATIO = 4
 COPY_MS = 500
+LAYOUT_MS = 500
 UNDO_BYTES_PER_BYTE = 15
 
 
@@ -108,10 +109,13 @@ def main():
     for size, text in keys:
         f = figures[(size, text)]
         rows.append([size_name(size), text, ms(f.get("button2_last")), ms(f.get("button2_middle")),
-                     ms(f.get("button2_max")), ms(f.get("button2_last_settled")), ms(f.get("wrap"))])
+                     ms(f.get("button2_max")), ms(f.get("button2_last_settled")), ms(f.get("wrap")),
+                     ms(f.get("layout"))])
     table("Line selection (ms of CPU time; case 4 Button2Click right after the paste, and once the box has wrapped"
-          " everything; the box's own wrapping of the whole text in the background)",
-          ["size", "text", "4 last", "4 middle", "4 2147483647", "last, wrapped", "box wraps all"], rows)
+          " everything; the box's own wrapping of the whole text in the background; laying out everything, from"
+          " setting the text until the box has wrapped all of it)",
+          ["size", "text", "4 last", "4 middle", "4 2147483647", "last, wrapped", "box wraps all", "lay out all"],
+          rows)
 
     rows = []
     for size in sorted(memory):
@@ -189,6 +193,12 @@ def goals(figures, memory, typing, colours):
         if "button2_max" in f:
             checks.append((f["button2_max"] < 1, f"Button2Click 2147483647 on 10 MB {text} under 1 ms",
                            f"{ms(f['button2_max'])} ms"))
+        if "layout" in f:
+            checks.append((f["layout"] <= LAYOUT_MS, f"laying out 10 MB {text} (setting the text until the box has"
+                           f" wrapped all of it) at most {LAYOUT_MS} ms", f"{ms(f['layout'])} ms"))
+        if "button2_last" in f:
+            checks.append((f["button2_last"] <= LAYOUT_MS, f"Button2Click last line right after pasting 10 MB {text}"
+                           f" at most {LAYOUT_MS} ms", f"{ms(f['button2_last'])} ms"))
         if all(k in f for k in ("button2_last", "wrap", "scan")):
             bound = f["wrap"] + f["scan"]
             checks.append((f["button2_last"] <= bound, f"Button2Click last line on 10 MB {text} within the box's"
