@@ -164,6 +164,14 @@ double secondsUntilPainted(const Key& key)
     return secondsUntilPainted([&key] { QTest::keyClick(Bench->box(), key.key, key.modifiers); });
 }
 
+// What an input method asks after each of its events: where the caret is, for its
+// candidate window, and the text around it.
+void answerInputMethod()
+{
+    QInputMethodQueryEvent query(Qt::ImQueryAll);
+    QCoreApplication::sendEvent(Bench->box(), &query);
+}
+
 // What fcitx5 with Chewing sends for the tone key that completes 你: the composed
 // character, underlined, the cursor after it. Enter then commits it.
 void sendComposed(const QString& text)
@@ -174,6 +182,7 @@ void sendComposed(const QString& text)
         { { QInputMethodEvent::TextFormat, 0, int(text.size()), underlined },
             { QInputMethodEvent::Cursor, int(text.size()), 1, 0 } });
     QCoreApplication::sendEvent(Bench->box(), &event);
+    answerInputMethod();
 }
 
 void sendCommitted(const QString& text)
@@ -181,6 +190,7 @@ void sendCommitted(const QString& text)
     QInputMethodEvent event;
     event.setCommitString(text);
     QCoreApplication::sendEvent(Bench->box(), &event);
+    answerInputMethod();
 }
 
 // Puts the text and the caret back as they were before the key, through the box's own
