@@ -231,6 +231,13 @@ void TestInputMethod::clickCommitsWhereItStands()
     QCOMPARE(box->Text(), "one\r\ntwo\r\nthree\r\nfour\r\nfive" + Ni + "\r\n");
     QCOMPARE(box->CaretPosition(), 1);
     QCOMPARE(shown(box), box->Text());
+    // IBus with Chewing commits the same text again once reset; it lands nowhere.
+    compose(box, QString(), 0);
+    commit(box, QStringLiteral("你"));
+    QCOMPARE(box->Text(), "one\r\ntwo\r\nthree\r\nfour\r\nfive" + Ni + "\r\n");
+    typeNi(box);
+    QCOMPARE(box->Text(), "o" + Ni + "ne\r\ntwo\r\nthree\r\nfour\r\nfive" + Ni + "\r\n");
+    undo(box);
     undo(box);
     QCOMPARE(box->Text(), Start);
 }

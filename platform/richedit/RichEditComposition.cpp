@@ -55,6 +55,8 @@ RichEditComposition::RichEditComposition(QsciScintillaBase* box, ChangeTracker& 
 
 void RichEditComposition::Handle(const QInputMethodEvent& event)
 {
+    if (isEcho(event))
+        return;
     const bool wasActive = Active();
     hide();
     bool standIn = !wasActive || standsInAgain();
@@ -125,11 +127,26 @@ void RichEditComposition::CommitWhereItStands()
     if (!Active())
         return;
     // Most input methods commit here; fcitx's commits what it means to on a reset.
+    const QString composed = preedit_;
     QInputMethod* inputMethod = QGuiApplication::inputMethod();
     inputMethod->commit();
     if (Active())
         inputMethod->reset();
     CommitAsShown();
+    echo_ = composed;
+}
+
+// IBus's Qt plugin commits its own copy of the composing text and resets the engine, and
+// ibus-chewing commits its buffer when reset: the same text a second time, a moment later,
+// wherever the click put the caret. The next commit of exactly that text, with nothing
+// composed in between, is that echo.
+bool RichEditComposition::isEcho(const QInputMethodEvent& event)
+{
+    if (event.commitString().isEmpty() && event.preeditString().isEmpty() && event.replacementLength() == 0)
+        return false;
+    const std::optional<QString> echo = std::exchange(echo_, std::nullopt);
+    return echo && !Active() && event.preeditString().isEmpty() && event.replacementLength() == 0
+        && event.commitString() == *echo;
 }
 
 void RichEditComposition::CommitAsShown()

@@ -68,6 +68,7 @@ private:
         StyleRuns styles;
     };
 
+    bool isEcho(const QInputMethodEvent& event);
     void takePreedit(const QInputMethodEvent& event);
     void putAsideUntilIdle();
     void show(bool standInForSelection);
@@ -106,4 +107,6 @@ private:
     // The selected text the composing text stands in for.
     std::optional<Replaced> replaced_;
     bool restorePosted_ = false;
+    // What a click last committed, which an input method may commit once more.
+    std::optional<QString> echo_;
 };
