@@ -87,6 +87,7 @@ private slots:
     void droppedCompositionLeavesNoUndoStep();
     void caretKeyTakesComposingTextAlong();
     void clickCommitsWhereItStands();
+    void focusLeavingCommits();
     void typedTextSurvivesInputMethodRestart();
 
 private:
@@ -240,6 +241,18 @@ void TestInputMethod::clickCommitsWhereItStands()
     undo(box);
     undo(box);
     QCOMPARE(box->Text(), Start);
+}
+
+// An input method that drops what it composed when the focus moves on leaves the box
+// with what the user saw: committed where it stood.
+void TestInputMethod::focusLeavingCommits()
+{
+    TRichEdit* box = fixture->box();
+    QTRY_VERIFY(box->hasFocus());
+    box->SetSelStart(27); // after "five"
+    composeNi(box);
+    fixture->other()->setFocus();
+    QTRY_COMPARE(box->Text(), "one\r\ntwo\r\nthree\r\nfour\r\nfive" + Ni + "\r\n");
 }
 
 // The fcitx5 daemon stops while 你 is composed; its Qt plugin says nothing and passes
