@@ -14,7 +14,8 @@ COLOURS = re.compile(r"^colours/(?P<case>[a-z0-9_]+)/(?P<size>\d+)")
 # Rows of the typing table: the key, where it is pressed, and how the row is named.
 KEYS = [("character", "a typed character"), ("enter", "Enter"), ("backspace", "Backspace"),
         ("delete", "Delete"), ("left", "caret Left"), ("down", "caret Down (laid-out line)"),
-        ("paste_line", "Ctrl+V of a short line")]
+        ("paste_line", "Ctrl+V of a short line"), ("compose", "a composing key (input method)"),
+        ("commit", "its commit (input method)")]
 PLACES = [("start", "at the start"), ("middle", "in the middle"), ("end", "at the end")]
 AFTER = {"after_paste": "first, 0.3 s after Ctrl+V of all", "after_button1": "first, 0.3 s after Button1Click"}
 FIRST_KEYS = [("character", "after_paste"), ("left", "after_paste"), ("enter", "after_paste"),

@@ -69,7 +69,10 @@ TRichEditAccessible::~TRichEditAccessible() = default;
 
 TRichEdit* TRichEditAccessible::box() const
 {
-    return static_cast<TRichEdit*>(widget());
+    auto* box = static_cast<TRichEdit*>(widget());
+    // Readers read the text itself, never what is being composed.
+    box->PutCompositionAside();
+    return box;
 }
 
 TRichEditOffsets& TRichEditAccessible::offsets() const

@@ -72,6 +72,17 @@ private:
 // Shown by the typing benchmark's first keys after a paste (bench/tintpad_bench.cpp).
 void MakeRoomForInsertion(QsciScintillaBase* box, int textLength, int insertionLength);
 
+// HACK: QScintilla puts composing text from an input method into the document as a
+// tentative undo step, and undoes every step since, before each update of it. Whatever
+// reads the box meanwhile finds composing text in the text (select-all, copy, the
+// commands, readers), a commit over a selection makes two undo steps, and when an input
+// method goes away in the middle of composing, the keys typed next join the tentative
+// steps and are undone with them when the next composition begins. So the box never lets
+// QScintilla see composing text and shows it itself (RichEditComposition); QScintilla
+// only types what is committed.
+// Shown by tst_inputmethod::typedTextSurvivesInputMethodRestart and
+// tst_inputmethod::commitOverSelectionIsOneUndoStep.
+
 // HACK: QScintilla builds each style's font from a default QFont, which takes the
 // application font's kerning and letter spacing, and Scintilla measures text one run of a
 // style at a time. With kerning and ligatures, a colour boundary inside a word changes
