@@ -1,6 +1,6 @@
-#include "Application.h"
-#include "Exception.h"
 #include "Unit1.h"
+#include "application/Application.h"
+#include "core/Exception.h"
 
 int main(int argc, char* argv[])
 {

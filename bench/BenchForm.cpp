@@ -1,8 +1,8 @@
 #include "BenchForm.h"
 
-#include "Application.h"
-#include "RichEdit.h"
 #include "Unit1.h"
+#include "application/Application.h"
+#include "richedit/RichEdit.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AnsiString.h"
 #include "FormFixture.h"
+#include "core/AnsiString.h"
 
 // The main form as the program creates it and the tests see it, shown offscreen so that
 // the box wraps at its real width, with what a benchmark does to it.

@@ -1,8 +1,8 @@
 #include "KeywordScans.h"
 
-#include "Messages.h"
-#include "RichEdit.h"
-#include "TextAttributes.h"
+#include "core/Messages.h"
+#include "richedit/RichEdit.h"
+#include "richedit/TextAttributes.h"
 
 #include <algorithm>
 #include <cstring>

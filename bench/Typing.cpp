@@ -2,7 +2,7 @@
 
 #include "BenchForm.h"
 #include "BenchTexts.h"
-#include "RichEdit.h"
+#include "richedit/RichEdit.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -5,9 +5,9 @@
 #include "BenchForm.h"
 #include "BenchTexts.h"
 #include "KeywordScans.h"
-#include "RichEdit.h"
-#include "RichEditLines.h"
 #include "Typing.h"
+#include "richedit/RichEdit.h"
+#include "richedit/RichEditLines.h"
 
 #include <QClipboard>
 #include <QCoreApplication>

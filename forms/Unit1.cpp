@@ -1,9 +1,9 @@
 #include "Unit1.h"
 
-#include "Messages.h"
-#include "RichEditLines.h"
-#include "StrToInt.h"
-#include "TextAttributes.h"
+#include "core/Messages.h"
+#include "core/StrToInt.h"
+#include "richedit/RichEditLines.h"
+#include "richedit/TextAttributes.h"
 
 #include <string_view>
 

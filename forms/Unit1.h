@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Button.h"
-#include "Classes.h"
-#include "Edit.h"
-#include "Form.h"
-#include "RichEdit.h"
+#include "application/Form.h"
+#include "controls/Button.h"
+#include "controls/Edit.h"
+#include "core/Classes.h"
+#include "richedit/RichEdit.h"
 
 // The main window: a rich text box, a button that colours the number words "one",
 // "two" and "three", and a button that selects and colours the line whose number

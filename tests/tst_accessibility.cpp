@@ -1,5 +1,5 @@
 #include "FormFixture.h"
-#include "RichEditLines.h"
+#include "richedit/RichEditLines.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>

@@ -3,8 +3,8 @@
 
 #include "BoxLayout.h"
 #include "FormFixture.h"
-#include "RichEditLines.h"
 #include "TextModel.h"
+#include "richedit/RichEditLines.h"
 
 #include <QApplication>
 #include <QClipboard>

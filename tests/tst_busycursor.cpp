@@ -1,6 +1,6 @@
-#include "Application.h"
-#include "Exception.h"
-#include "RichEdit.h"
+#include "application/Application.h"
+#include "core/Exception.h"
+#include "richedit/RichEdit.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -2,9 +2,9 @@
 // every character's colour, in the box and on the clipboard.
 
 #include "BoxFixture.h"
-#include "RichTextMime.h"
-#include "StyleTable.h"
-#include "TextAttributes.h"
+#include "richedit/RichTextMime.h"
+#include "richedit/StyleTable.h"
+#include "richedit/TextAttributes.h"
 
 #include <QApplication>
 #include <QClipboard>

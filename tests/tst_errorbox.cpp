@@ -1,4 +1,4 @@
-#include "ErrorBox.h"
+#include "application/ErrorBox.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "FormFixture.h"
-#include "RichEditLines.h"
-#include "TextAttributes.h"
+#include "richedit/RichEditLines.h"
+#include "richedit/TextAttributes.h"
 
 #include <QApplication>
 #include <QTest>

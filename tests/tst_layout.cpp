@@ -3,8 +3,8 @@
 // background.
 
 #include "BoxFixture.h"
-#include "RichEditLines.h"
-#include "TextAttributes.h"
+#include "richedit/RichEditLines.h"
+#include "richedit/TextAttributes.h"
 
 #include <QRandomGenerator>
 #include <QTest>

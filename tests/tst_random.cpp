@@ -12,8 +12,8 @@
 #include "ColorLetters.h"
 #include "FormFixture.h"
 #include "IntegerGrammar.h"
-#include "RichEditLines.h"
 #include "TextModel.h"
+#include "richedit/RichEditLines.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,7 +1,7 @@
-#include "Messages.h"
-#include "RichEdit.h"
-#include "RichEditLines.h"
-#include "TextAttributes.h"
+#include "core/Messages.h"
+#include "richedit/RichEdit.h"
+#include "richedit/RichEditLines.h"
+#include "richedit/TextAttributes.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,5 +1,5 @@
-#include "Exception.h"
-#include "StrToInt.h"
+#include "core/Exception.h"
+#include "core/StrToInt.h"
 
 #include <QTest>
 

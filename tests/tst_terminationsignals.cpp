@@ -2,8 +2,8 @@
 // gets the close its close box would give it, may refuse it as it may refuse that one,
 // and an open error box does not keep the loop running. tests/user/signal_test.py checks the
 // real program's exit code.
-#include "Application.h"
 #include "Unit1.h"
+#include "application/Application.h"
 
 #include <QApplication>
 #include <QMessageBox>

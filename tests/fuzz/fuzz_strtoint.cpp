@@ -1,9 +1,9 @@
 // Feeds every input to the integer conversion and to the grammar written out in
 // IntegerGrammar.h; any disagreement in acceptance, value or error message aborts.
 
-#include "Exception.h"
 #include "IntegerGrammar.h"
-#include "StrToInt.h"
+#include "core/Exception.h"
+#include "core/StrToInt.h"
 
 #include <cstdint>
 #include <cstdio>

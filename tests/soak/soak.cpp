@@ -4,8 +4,8 @@
 //
 //   tintpad_soak [commands]      (10000 by default; offscreen unless a display is set)
 
-#include "Application.h"
 #include "Unit1.h"
+#include "application/Application.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ColorLetters.h"
-#include "RichEdit.h"
+#include "richedit/RichEdit.h"
 
 #include <QLineEdit>
 #include <QTest>

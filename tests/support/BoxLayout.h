@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RichEdit.h"
 #include "TextModel.h"
+#include "richedit/RichEdit.h"
 
 // The box's own layout of one document line at a time, as the model asks for it: how
 // many rows the line takes and the top of the row each position is drawn on, both from

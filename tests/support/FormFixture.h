@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Application.h"
 #include "ColorLetters.h"
-#include "RichEdit.h"
-#include "TextAttributes.h"
 #include "Unit1.h"
+#include "application/Application.h"
+#include "richedit/RichEdit.h"
+#include "richedit/TextAttributes.h"
 
 #include <QStringList>
 #include <QTest>

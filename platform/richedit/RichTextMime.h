@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/AnsiString.h"
+#include "core/Colors.h"
+
+#include <QByteArray>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QMimeData;
+
+// Coloured text on the clipboard and in drag and drop. Besides the plain text, copied
+// text goes out as HTML, which word processors and mail read with its colours, and in
+// a format of the box's own that gives another box each character's colour exactly.
+// Coming in, that format is preferred, then HTML (read by Qt's own HTML reader), then
+// plain text.
+namespace RichTextMime {
+
+// length bytes of one colour; no colour means "as typed text would be".
+struct ColorRun
+{
+    std::size_t length = 0;
+    std::optional<TColor> color;
+};
+
+struct ColoredText
+{
+    // Line breaks as CR LF.
+    AnsiString text;
+    // As long as the text together, or empty for text without colours.
+    std::vector<ColorRun> colors;
+};
+
+extern const char* const ColorsMimeType;
+
+// The rich formats of copied text, built run by run: a copy of megabytes has as many
+// runs as words.
+class ColoredCopy
+{
+public:
+    // plainText is the copied text as other programs get it (UTF-8, CR LF line breaks).
+    explicit ColoredCopy(const QByteArray& plainText);
+    // The next length bytes of the text have this colour.
+    void Add(std::size_t length, std::optional<TColor> color);
+    // Puts the plain text, HTML and the box's own format into mime.
+    void AddTo(QMimeData* mime);
+
+private:
+    // Where color stands in the palette, which it joins if new.
+    std::size_t paletteIndex(TColor color);
+
+    QByteArray plainText_;
+    std::size_t added_ = 0;
+    QByteArray html_;
+    QByteArray own_;
+    std::string runs_;
+    // The colours met so far, and each one's HTML name.
+    std::vector<TColor> palette_;
+    std::vector<QByteArray> htmlNames_;
+};
+
+// The coloured text that mime holds in one of the rich formats, if any.
+std::optional<ColoredText> Read(const QMimeData* mime);
+
+} // namespace RichTextMime
