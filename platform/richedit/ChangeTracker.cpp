@@ -63,8 +63,6 @@ void ChangeTracker::RecordColorChange(std::vector<ColoredSpan> spans)
 
 void ChangeTracker::beforeInsertion(int position, int length, Origin origin)
 {
-    if (length >= ScintillaWorkarounds::WrapKeeper::LargeInsertion)
-        ScintillaWorkarounds::MakeRoomForInsertion(box_, textLength_, length);
     textLength_ += length;
     wrapKeeper_.BeforeInsertion(length);
     PendingChange change { true, position, length, origin, std::nullopt };

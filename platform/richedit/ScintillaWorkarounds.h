@@ -5,7 +5,8 @@
 // Where QScintilla 2.13 (with Scintilla 3.10, as Debian 12 ships it) does not behave
 // as the box must, and what the box does instead. Each names the test that shows the
 // behaviour without luck: if one of these stops being needed or stops working after an
-// upgrade, that test says so.
+// upgrade, that test says so. What the engine itself is the place to fix is a patch of
+// ours in engine/patches instead, with its test.
 namespace ScintillaWorkarounds {
 
 // HACK: QScintilla answers every notification of inserted or deleted text with an
@@ -53,14 +54,6 @@ private:
 // seconds. Typing and clicking do not wait. So while many lines wait, the box moves the
 // caret itself for the caret keys (RichEditCaretKeys), by Scintilla's own rules.
 // Shown by tst_layout::caretKeysWhileWrappingWaitsMoveAsOnceWrapped.
-
-// HACK: Scintilla grows its text buffer for an insertion by a margin worked out from
-// the text already there, so a text set or pasted into an empty box leaves almost no
-// room: a few keys later the next one copies the whole text into a larger buffer, which
-// at 10 MB keeps that key waiting for a tenth of a second. So before a large insertion
-// the box makes room for the insertion and for typing after it, while it copies anyway.
-// Shown by the typing benchmark's first keys after a paste (bench/tintpad_bench.cpp).
-void MakeRoomForInsertion(QsciScintillaBase* box, int textLength, int insertionLength);
 
 // HACK: QScintilla builds each style's font from a default QFont, which takes the
 // application font's kerning and letter spacing, and Scintilla measures text one run of a
