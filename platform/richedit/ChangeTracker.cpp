@@ -16,7 +16,6 @@ ChangeTracker::ChangeTracker(
     , styles_(styles)
     , styleTable_(styleTable)
     , insertionColor_(insertionColor)
-    , wrapKeeper_(box)
 {
 }
 
@@ -64,7 +63,6 @@ void ChangeTracker::RecordColorChange(std::vector<ColoredSpan> spans)
 void ChangeTracker::beforeInsertion(int position, int length, Origin origin)
 {
     textLength_ += length;
-    wrapKeeper_.BeforeInsertion(length);
     PendingChange change { true, position, length, origin, std::nullopt };
     if (!replacingText_) {
         if (origin == Origin::User)
@@ -114,11 +112,10 @@ void ChangeTracker::Complete()
         return;
     const PendingChange change = *std::exchange(pending_, std::nullopt);
     if (change.insertion) {
-        const bool wrappingWaits = wrapKeeper_.InsertionDone();
         if (!replacingText_)
             colorInsertion(change);
         emit TextInserted(change.position, change.length);
-        if (wrappingWaits)
+        if (change.length >= LargeInsertion)
             emit WrappingLeftToTheBackground();
     } else {
         emit TextRemoved(change.position, change.length);

@@ -5,36 +5,6 @@
 
 namespace ScintillaWorkarounds {
 
-WrapKeeper::WrapKeeper(QsciScintillaBase* box)
-    : box_(box)
-{
-    box_->SendScintilla(QsciScintillaBase::SCI_ANNOTATIONSETVISIBLE, QsciScintillaBase::ANNOTATION_STANDARD);
-}
-
-void WrapKeeper::BeforeInsertion(int length)
-{
-    if (length < LargeInsertion || deferred_)
-        return;
-    box_->SendScintilla(QsciScintillaBase::SCI_ANNOTATIONSETVISIBLE, QsciScintillaBase::ANNOTATION_HIDDEN);
-    RewrapAll();
-    deferred_ = true;
-}
-
-bool WrapKeeper::InsertionDone()
-{
-    if (!deferred_)
-        return false;
-    box_->SendScintilla(QsciScintillaBase::SCI_ANNOTATIONSETVISIBLE, QsciScintillaBase::ANNOTATION_STANDARD);
-    deferred_ = false;
-    return true;
-}
-
-void WrapKeeper::RewrapAll()
-{
-    // Setting any style property, even to the value it has, marks the whole text.
-    box_->SendScintilla(QsciScintillaBase::SCI_STYLESETCHANGEABLE, 0, 1L);
-}
-
 void MeasureCharactersAlone()
 {
     QFont font = QApplication::font();

@@ -20,34 +20,6 @@ namespace ScintillaWorkarounds {
 constexpr unsigned long ModificationEventMask = QsciScintillaBase::SC_MOD_BEFOREINSERT
     | QsciScintillaBase::SC_MOD_BEFOREDELETE | QsciScintillaBase::SC_MOD_CONTAINER;
 
-// HACK: Scintilla keeps the lines it has still to wrap as one range of line numbers, and
-// when lines are inserted before the range's end it does not move the end: the last
-// lines waiting fall out of the range and keep a stale number of wrapped parts, in the
-// display and in every line lookup. So the box never leaves lines waiting in a range that
-// ends. Annotations shown (though none is ever set) make Scintilla wrap the lines around
-// every insertion and deletion at once; an insertion too large for that is instead let
-// through with them hidden, and the whole text is marked for rewrapping, which Scintilla
-// records as a range without an end.
-// Shown by tst_layout::linesInsertedWhileWrappingWaitsKeepTheirParts.
-class WrapKeeper
-{
-public:
-    explicit WrapKeeper(QsciScintillaBase* box);
-
-    // Insertions from this many bytes on are too large to wrap at once.
-    static constexpr int LargeInsertion = 64 * 1024;
-
-    void BeforeInsertion(int length);
-    // Says whether the insertion left its lines waiting to be wrapped in the background.
-    bool InsertionDone();
-    // Marks every line for rewrapping, done in the background as time allows.
-    void RewrapAll();
-
-private:
-    QsciScintillaBase* box_;
-    bool deferred_ = false;
-};
-
 // HACK: Scintilla lays out every line still waiting to be wrapped before it moves the
 // caret for a key, if the caret's line is among them (Editor::MovedCaret), so that it
 // knows the caret's row exactly: after a 10 MB paste, the first arrow key waited three
