@@ -6,7 +6,9 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QTest>
+#include <QTextCharFormat>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cctype>
@@ -149,12 +151,46 @@ void placeCaret(int position)
     Bench->box()->SetSelLength(0);
 }
 
-double secondsUntilPainted(const Key& key)
+template <typename Press> double secondsUntilPainted(Press press)
 {
     const auto start = std::chrono::steady_clock::now();
-    QTest::keyClick(Bench->box(), key.key, key.modifiers);
+    press();
     Bench->waitUntilReadyToPaint();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double secondsUntilPainted(const Key& key)
+{
+    return secondsUntilPainted([&key] { QTest::keyClick(Bench->box(), key.key, key.modifiers); });
+}
+
+// What an input method asks after each of its events: where the caret is, for its
+// candidate window, and the text around it.
+void answerInputMethod()
+{
+    QInputMethodQueryEvent query(Qt::ImQueryAll);
+    QCoreApplication::sendEvent(Bench->box(), &query);
+}
+
+// What fcitx5 with Chewing sends for the tone key that completes 你: the composed
+// character, underlined, the cursor after it. Enter then commits it.
+void sendComposed(const QString& text)
+{
+    QTextCharFormat underlined;
+    underlined.setUnderlineStyle(QTextCharFormat::DashUnderline);
+    QInputMethodEvent event(text,
+        { { QInputMethodEvent::TextFormat, 0, int(text.size()), underlined },
+            { QInputMethodEvent::Cursor, int(text.size()), 1, 0 } });
+    QCoreApplication::sendEvent(Bench->box(), &event);
+    answerInputMethod();
+}
+
+void sendCommitted(const QString& text)
+{
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QCoreApplication::sendEvent(Bench->box(), &event);
+    answerInputMethod();
 }
 
 // Puts the text and the caret back as they were before the key, through the box's own
@@ -203,6 +239,35 @@ void benchKeyAtPlace(benchmark::State& state, std::size_t size, Key key, Place p
         state.SkipWithError("the text differs after undoing the keys");
     }
     state.counters["position"] = position;
+    RecordWaits(state, seconds);
+}
+
+// An input method's composing key and then its commit, one of the two timed.
+void benchComposingAtPlace(benchmark::State& state, std::size_t size, Place place, bool timeCommit)
+{
+    const std::string& text = settledText(size);
+    const int position = positionInWord(text, place);
+    const QString ni = QStringLiteral("你");
+    Bench->focusBox();
+    placeCaret(position);
+    std::vector<double> seconds;
+    for (auto _ : state) {
+        Bench->letTimePass(GapBetweenKeysMs);
+        const int lengthBefore = Bench->box()->TextLength();
+        const double composing = secondsUntilPainted([&] { sendComposed(ni); });
+        Bench->letTimePass(GapBetweenKeysMs);
+        const double committing = secondsUntilPainted([&] { sendCommitted(ni); });
+        seconds.push_back(timeCommit ? committing : composing);
+        state.SetIterationTime(seconds.back());
+        if (!undoKey(text, position, lengthBefore)) {
+            state.SkipWithError("the commit changed nothing");
+            break;
+        }
+    }
+    if (Bench->box()->Text() != text) {
+        BoxHoldsSettledText = false;
+        state.SkipWithError("the text differs after undoing the commits");
+    }
     RecordWaits(state, seconds);
 }
 
@@ -265,6 +330,12 @@ void RegisterTypingBenchmarks(BenchForm* bench, std::size_t size)
         for (const Key& key : KeysAtPlaces) {
             add(std::string("typing/") + key.name + "/" + placeName(place) + suffix, iterationsAtPlaces(size),
                 [=](benchmark::State& state) { benchKeyAtPlace(state, size, key, place); });
+        }
+        for (const bool timeCommit : { false, true }) {
+            add(std::string("typing/") + (timeCommit ? "commit" : "compose") + "/" + placeName(place)
+                    + suffix,
+                iterationsAtPlaces(size),
+                [=](benchmark::State& state) { benchComposingAtPlace(state, size, place, timeCommit); });
         }
     }
     for (const Key& key : FirstKeysAfterPaste) {

@@ -14,7 +14,8 @@ COLOURS = re.compile(r"^colours/(?P<case>[a-z0-9_]+)/(?P<size>\d+)")
 # Rows of the typing table: the key, where it is pressed, and how the row is named.
 KEYS = [("character", "a typed character"), ("enter", "Enter"), ("backspace", "Backspace"),
         ("delete", "Delete"), ("left", "caret Left"), ("down", "caret Down (laid-out line)"),
-        ("paste_line", "Ctrl+V of a short line")]
+        ("paste_line", "Ctrl+V of a short line"), ("compose", "a composing key (input method)"),
+        ("commit", "its commit (input method)")]
 PLACES = [("start", "at the start"), ("middle", "in the middle"), ("end", "at the end")]
 AFTER = {"after_paste": "first, 0.3 s after Ctrl+V of all", "after_button1": "first, 0.3 s after Button1Click"}
 FIRST_KEYS = [("character", "after_paste"), ("left", "after_paste"), ("enter", "after_paste"),
@@ -22,6 +23,7 @@ FIRST_KEYS = [("character", "after_paste"), ("left", "after_paste"), ("enter", "
 FRAME_MS = 16
 FLAT_RATIO = 4
 COPY_MS = 500
+LAYOUT_MS = 500
 UNDO_BYTES_PER_BYTE = 15
 
 
@@ -108,10 +110,13 @@ def main():
     for size, text in keys:
         f = figures[(size, text)]
         rows.append([size_name(size), text, ms(f.get("button2_last")), ms(f.get("button2_middle")),
-                     ms(f.get("button2_max")), ms(f.get("button2_last_settled")), ms(f.get("wrap"))])
+                     ms(f.get("button2_max")), ms(f.get("button2_last_settled")), ms(f.get("wrap")),
+                     ms(f.get("layout"))])
     table("Line selection (ms of CPU time; case 4 Button2Click right after the paste, and once the box has wrapped"
-          " everything; the box's own wrapping of the whole text in the background)",
-          ["size", "text", "4 last", "4 middle", "4 2147483647", "last, wrapped", "box wraps all"], rows)
+          " everything; the box's own wrapping of the whole text in the background; laying out everything, from"
+          " setting the text until the box has wrapped all of it)",
+          ["size", "text", "4 last", "4 middle", "4 2147483647", "last, wrapped", "box wraps all", "lay out all"],
+          rows)
 
     rows = []
     for size in sorted(memory):
@@ -189,6 +194,12 @@ def goals(figures, memory, typing, colours):
         if "button2_max" in f:
             checks.append((f["button2_max"] < 1, f"Button2Click 2147483647 on 10 MB {text} under 1 ms",
                            f"{ms(f['button2_max'])} ms"))
+        if "layout" in f:
+            checks.append((f["layout"] <= LAYOUT_MS, f"laying out 10 MB {text} (setting the text until the box has"
+                           f" wrapped all of it) at most {LAYOUT_MS} ms", f"{ms(f['layout'])} ms"))
+        if "button2_last" in f:
+            checks.append((f["button2_last"] <= LAYOUT_MS, f"Button2Click last line right after pasting 10 MB {text}"
+                           f" at most {LAYOUT_MS} ms", f"{ms(f['button2_last'])} ms"))
         if all(k in f for k in ("button2_last", "wrap", "scan")):
             bound = f["wrap"] + f["scan"]
             checks.append((f["button2_last"] <= bound, f"Button2Click last line on 10 MB {text} within the box's"

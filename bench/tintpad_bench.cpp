@@ -126,6 +126,20 @@ void benchWrapInBackground(benchmark::State& state, std::size_t size, KeywordDen
     reportMemory(state, size);
 }
 
+// From setting the text until the box has wrapped all of it: what the engine's layout
+// of the whole text costs.
+void benchLayOutEverything(benchmark::State& state, std::size_t size, KeywordDensity density)
+{
+    const std::string& text = benchText(size, density);
+    for (auto _ : state) {
+        state.PauseTiming();
+        pasteAndSettle("");
+        state.ResumeTiming();
+        pasteAndSettle(text);
+    }
+    reportMemory(state, size);
+}
+
 void benchButton1(benchmark::State& state, std::size_t size, KeywordDensity density)
 {
     const std::string& text = benchText(size, density);
@@ -329,6 +343,7 @@ void registerSize(std::size_t size)
         };
         add("paste" + suffix, iterations, with(benchPaste));
         add("wrap" + suffix, iterations, with(benchWrapInBackground));
+        add("layout" + suffix, iterations, with(benchLayOutEverything));
         add("button1" + suffix, iterations, with(benchButton1));
         add("button1_again" + suffix, iterations, with(benchButton1Again));
         add("scan" + suffix, std::nullopt, with(benchBareScan));

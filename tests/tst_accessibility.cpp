@@ -153,6 +153,7 @@ private slots:
     void noQueryFailsAnywhere();
     void tenMegabytesAnswerAtTheEnd();
     void editsAndMovesAreReported();
+    void shiftEndSelectsTheRestOfTheLaidOutLine();
     void theBoxIsEditedThroughItsInterface();
     void theBoxReportsTheCommandsSelection();
     void theLineNumberBoxReadsOutItsNumber();
@@ -284,11 +285,11 @@ void TestAccessibility::textAroundAnOffset_data()
         << ascii << Relation::Before << 20 << QAccessible::CharBoundary << Item { "r", 19, 20 };
     QTest::newRow("ascii char after")
         << ascii << Relation::After << 4 << QAccessible::CharBoundary << Item { "w", 5, 6 };
-    QTest::newRow("ascii word") << ascii << at << 5 << QAccessible::WordBoundary << Item { "two", 4, 7 };
+    QTest::newRow("ascii word") << ascii << at << 5 << QAccessible::WordBoundary << Item { "two. ", 4, 9 };
     QTest::newRow("ascii word at its start")
-        << ascii << at << 4 << QAccessible::WordBoundary << Item { "two", 4, 7 };
+        << ascii << at << 4 << QAccessible::WordBoundary << Item { "two. ", 4, 9 };
     QTest::newRow("ascii word before")
-        << ascii << Relation::Before << 5 << QAccessible::WordBoundary << Item { " ", 3, 4 };
+        << ascii << Relation::Before << 5 << QAccessible::WordBoundary << Item { "One ", 0, 4 };
     QTest::newRow("ascii word on the next line")
         << ascii << at << 18 << QAccessible::WordBoundary << Item { "four", 16, 20 };
     QTest::newRow("ascii sentence") << ascii << at << 2 << QAccessible::SentenceBoundary
@@ -321,7 +322,7 @@ void TestAccessibility::textAroundAnOffset_data()
     QTest::newRow("chinese char after the line break")
         << chinese << Relation::After << 8 << QAccessible::CharBoundary << Item { "選", 9, 10 };
     QTest::newRow("chinese word after chinese")
-        << chinese << at << 5 << QAccessible::WordBoundary << Item { "one", 4, 7 };
+        << chinese << at << 5 << QAccessible::WordBoundary << Item { "one\r\n", 4, 9 };
     QTest::newRow("chinese line") << chinese << at << 10 << QAccessible::LineBoundary
                                   << Item { "選擇", 9, 11 };
     QTest::newRow("chinese first line")
@@ -342,6 +343,62 @@ void TestAccessibility::textAroundAnOffset_data()
     QTest::newRow("emoji paragraph before")
         << emoji << Relation::Before << 6 << QAccessible::ParagraphBoundary
         << Item { "a" + face + "z\r\n", 0, 6 };
+
+    // Words as readers take them: from a word's start to the next word's start. A word
+    // starts with a letter or a digit; each Chinese character is one.
+    const auto word = QAccessible::WordBoundary;
+    // a0 l1 p2 h3 a4 _5 b6 e7 t8 a9, 10 in all
+    const QByteArray alphaBeta = "alpha beta";
+    QTest::newRow("words from the first") << alphaBeta << at << 0 << word << Item { "alpha ", 0, 6 };
+    QTest::newRow("words inside the first") << alphaBeta << at << 3 << word << Item { "alpha ", 0, 6 };
+    QTest::newRow("words at the space after the first")
+        << alphaBeta << at << 5 << word << Item { "alpha ", 0, 6 };
+    QTest::newRow("words at the second") << alphaBeta << at << 6 << word << Item { "beta", 6, 10 };
+    QTest::newRow("words at the end") << alphaBeta << at << 10 << word << Item { "beta", 6, 10 };
+    QTest::newRow("words -1 is the end") << alphaBeta << at << -1 << word << Item { "beta", 6, 10 };
+    QTest::newRow("words after the first")
+        << alphaBeta << Relation::After << 0 << word << Item { "beta", 6, 10 };
+    QTest::newRow("words after the space")
+        << alphaBeta << Relation::After << 5 << word << Item { "beta", 6, 10 };
+    QTest::newRow("words after the last") << alphaBeta << Relation::After << 6 << word << Item { "", 10, 10 };
+    QTest::newRow("words before the second")
+        << alphaBeta << Relation::Before << 7 << word << Item { "alpha ", 0, 6 };
+    QTest::newRow("words before the first")
+        << alphaBeta << Relation::Before << 3 << word << Item { "", 0, 0 };
+    // _0 _1 a2 l3 p4 h5 a6 _7 _8 _9 b10 e11 t12 a13 _14 _15, 16 in all
+    const QByteArray spaced = "  alpha   beta  ";
+    QTest::newRow("words: spaces before the first read as one")
+        << spaced << at << 1 << word << Item { "  ", 0, 2 };
+    QTest::newRow("words: several spaces after a word")
+        << spaced << at << 8 << word << Item { "alpha   ", 2, 10 };
+    QTest::newRow("words: spaces at the end") << spaced << at << 16 << word << Item { "beta  ", 10, 16 };
+    QTest::newRow("words: the spaces before the first")
+        << spaced << Relation::Before << 2 << word << Item { "  ", 0, 2 };
+    // H0 e1 l2 l3 o4 ,5 _6 w7 o8 r9 l10 d11 .12 _13 I14 t15 '16 s17 _18 3 19 .20 1 21 4 22 _23 o24 k25
+    const QByteArray punctuated = "Hello, world. It's 3.14 ok";
+    QTest::newRow("words: a comma") << punctuated << at << 5 << word << Item { "Hello, ", 0, 7 };
+    QTest::newRow("words: a full stop") << punctuated << at << 12 << word << Item { "world. ", 7, 14 };
+    QTest::newRow("words: an apostrophe") << punctuated << at << 16 << word << Item { "It's ", 14, 19 };
+    QTest::newRow("words: a number") << punctuated << at << 20 << word << Item { "3.14 ", 19, 24 };
+    QTest::newRow("words: after a number")
+        << punctuated << Relation::After << 19 << word << Item { "ok", 24, 26 };
+    // 前0 三1 個2 _3 選4 擇5 a6 b7 c8, 9 in all
+    const QByteArray cjk = "前三個 選擇abc";
+    QTest::newRow("words: a Chinese character") << cjk << at << 1 << word << Item { "三", 1, 2 };
+    QTest::newRow("words: a Chinese character and a space") << cjk << at << 3 << word << Item { "個 ", 2, 4 };
+    QTest::newRow("words: Latin after Chinese") << cjk << at << 7 << word << Item { "abc", 6, 9 };
+    QTest::newRow("words: the Chinese before Latin")
+        << cjk << Relation::Before << 6 << word << Item { "擇", 5, 6 };
+    // o0 n1 e2 \r3 \n4 t5 w6 o7 \r8 \n9 \r10 \n11 t12 h13 r14 e15 e16, 17 in all
+    const QByteArray lines = "one\r\ntwo\r\n\r\nthree";
+    QTest::newRow("words: a line break") << lines << at << 3 << word << Item { "one\r\n", 0, 5 };
+    QTest::newRow("words: an empty line") << lines << at << 10 << word << Item { "two\r\n\r\n", 5, 12 };
+    QTest::newRow("words: on the next line")
+        << lines << Relation::After << 4 << word << Item { "two\r\n\r\n", 5, 12 };
+    QTest::newRow("words: before the last line")
+        << lines << Relation::Before << 12 << word << Item { "two\r\n\r\n", 5, 12 };
+    QTest::newRow("words: only spaces") << QByteArray("   ") << at << 1 << word << Item { "   ", 0, 3 };
+    QTest::newRow("words: empty") << QByteArray() << at << 0 << word << Item { "", 0, 0 };
 
     const QByteArray breaks = "\r\n\r\n";
     QTest::newRow("breaks first line")
@@ -695,6 +752,34 @@ void TestAccessibility::editsAndMovesAreReported()
         QTest::mouseClick(command, Qt::LeftButton);
         QVERIFY(reports.contains(Report { QAccessible::TextAttributeChanged, -1, {} }));
     }
+}
+
+void TestAccessibility::shiftEndSelectsTheRestOfTheLaidOutLine()
+{
+    reportedObject = box();
+    const auto previousHandler = QAccessible::installUpdateHandler(recordReport);
+    const auto restore
+        = qScopeGuard([previousHandler] { QAccessible::installUpdateHandler(previousHandler); });
+    const QString line = "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi";
+    box()->SetText((line + "\r\nnext").toStdString());
+    box()->setFocus();
+    const int secondRow = box()->Lines()->LineStart(1);
+    const int thirdRow = box()->Lines()->LineStart(2);
+    QVERIFY(thirdRow < line.size());
+    box()->SetSelStart(secondRow + 2);
+    reports.clear();
+    QTest::keyClick(box(), Qt::Key_End, Qt::ShiftModifier);
+    // To the end of the row's last word, before the space it breaks after.
+    const Report selected { QAccessible::TextSelectionChanged, secondRow + 2, QString::number(thirdRow - 1) };
+    QTRY_VERIFY(reports.contains(selected));
+    QAccessibleTextInterface* text = boxText();
+    int start = -1;
+    int end = -1;
+    text->selection(0, &start, &end);
+    QCOMPARE(text->text(start, end), line.mid(secondRow + 2, thirdRow - 1 - (secondRow + 2)));
+    // The line a reader reads at the caret is that row.
+    QCOMPARE(text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &end),
+        line.mid(secondRow, thirdRow - secondRow));
 }
 
 void TestAccessibility::theBoxIsEditedThroughItsInterface()

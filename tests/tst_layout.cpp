@@ -6,6 +6,9 @@
 #include "richedit/RichEditLines.h"
 #include "richedit/TextAttributes.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -66,11 +69,15 @@ struct Key
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
 };
 
+// Places on the caret's text line, found from the box's map of laid-out lines.
+enum class Place { Pressed, RowStart, RowEnd, LineStart, LineEnd };
+
 // A text too large to wrap at once: lines of many widths, some wrapping to several
-// rows, some not ASCII.
+// rows, some not ASCII, with a Chinese word wider than the box that breaks inside.
 std::string textWrappedInTheBackground()
 {
-    const QByteArray words[] = { "one", "caret", "déjà", "前三個", "moves", "a", "wrapped", "line" };
+    const QByteArray words[] = { "one", "caret", "déjà", "前三個", "moves", "a", "wrapped", "line",
+        "前三個選擇前三個選擇前三個選擇" };
     QByteArray text;
     for (int line = 0; text.size() < 3 * ChangeTracker::LargeInsertion; ++line) {
         const int count = (line * 7) % 23;
@@ -104,6 +111,38 @@ int laidOutRows(TRichEdit* box)
     return int(box->SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, lines));
 }
 
+// Ordinary text of about size bytes: words, with a line break every fifty words or so,
+// so that every line wraps to several rows.
+std::string wrappingParagraphs(int size)
+{
+    const QByteArray words[] = { "the", "caret", "stays", "in", "view", "after", "a", "large", "paste" };
+    QByteArray text;
+    for (int word = 0; text.size() < size; ++word)
+        text += words[word % std::size(words)] + (word % 53 == 52 ? "\r\n" : " ");
+    return text.toStdString();
+}
+
+// Whether the caret's row is drawn whole inside the box.
+bool caretInView(TRichEdit* box)
+{
+    const long caret = box->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    const long y = box->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, caret);
+    const long height = box->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL);
+    return y >= 0 && y + height <= box->viewport()->height();
+}
+
+QString caretPlace(TRichEdit* box)
+{
+    const long caret = box->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    return QString("caret %1 drawn at y %2; rows %3 to %4 shown of %5")
+        .arg(caret)
+        .arg(box->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, caret))
+        .arg(box->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE))
+        .arg(box->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE)
+            + box->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN))
+        .arg(laidOutRows(box));
+}
+
 bool isSpace(char c)
 {
     return c == ' ' || c == '\t';
@@ -113,6 +152,7 @@ bool isSpace(char c)
 
 Q_DECLARE_METATYPE(std::vector<ColourRun>)
 Q_DECLARE_METATYPE(QList<Key>)
+Q_DECLARE_METATYPE(Place)
 
 class TestLayout : public QObject
 {
@@ -132,6 +172,10 @@ private slots:
     void linesInsertedWhileWrappingWaitsKeepTheirParts();
     void caretKeysWhileWrappingWaitsMoveAsOnceWrapped_data();
     void caretKeysWhileWrappingWaitsMoveAsOnceWrapped();
+    void homeAndEndKeepToTheLaidOutLine_data();
+    void homeAndEndKeepToTheLaidOutLine();
+    void caretStaysInViewAfterAPaste_data();
+    void caretStaysInViewAfterAPaste();
 
 private:
     void checkBreaks(const QList<QPair<int, QByteArray>>& lines, const QByteArray& text);
@@ -294,34 +338,64 @@ void TestLayout::caretKeysWhileWrappingWaitsMoveAsOnceWrapped_data()
 {
     const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
     const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    // The caret starts where this text is first found after the middle.
+    QTest::addColumn<QByteArray>("from");
     QTest::addColumn<QList<Key>>("keys");
-    QTest::newRow("characters and words") << QList<Key> { { Qt::Key_Left }, { Qt::Key_Left },
-        { Qt::Key_Left, ctrl }, { Qt::Key_Right, shift }, { Qt::Key_Right, ctrl | shift }, { Qt::Key_Right },
-        { Qt::Key_Right, ctrl }, { Qt::Key_Right, ctrl } };
-    QTest::newRow("line ends") << QList<Key> { { Qt::Key_End }, { Qt::Key_Home }, { Qt::Key_Home },
-        { Qt::Key_End, shift }, { Qt::Key_Right }, { Qt::Key_Home, shift } };
-    QTest::newRow("laid-out rows") << QList<Key> { { Qt::Key_Down }, { Qt::Key_Down }, { Qt::Key_Down },
-        { Qt::Key_Down }, { Qt::Key_Up }, { Qt::Key_Down, shift }, { Qt::Key_Up, shift }, { Qt::Key_Up },
-        { Qt::Key_Up }, { Qt::Key_Up }, { Qt::Key_Up } };
-    QTest::newRow("rows keep the column of the last move along one") << QList<Key> { { Qt::Key_End },
-        { Qt::Key_Down }, { Qt::Key_Down }, { Qt::Key_Up }, { Qt::Key_Left }, { Qt::Key_Down } };
-    QTest::newRow("rows past the foot of the view") << QList<Key>(12, Key { Qt::Key_Down })
+    QTest::newRow("characters and words")
+        << QByteArray("ves")
+        << QList<Key> { { Qt::Key_Left }, { Qt::Key_Left }, { Qt::Key_Left, ctrl }, { Qt::Key_Right, shift },
+               { Qt::Key_Right, ctrl | shift }, { Qt::Key_Right }, { Qt::Key_Right, ctrl },
+               { Qt::Key_Right, ctrl } };
+    QTest::newRow("line ends") << QByteArray("ves")
+                               << QList<Key> { { Qt::Key_End }, { Qt::Key_Home }, { Qt::Key_Home },
+                                      { Qt::Key_End, shift }, { Qt::Key_Right }, { Qt::Key_Home, shift } };
+    QTest::newRow("laid-out rows") << QByteArray("ves")
+                                   << QList<Key> { { Qt::Key_Down }, { Qt::Key_Down }, { Qt::Key_Down },
+                                          { Qt::Key_Down }, { Qt::Key_Up }, { Qt::Key_Down, shift },
+                                          { Qt::Key_Up, shift }, { Qt::Key_Up }, { Qt::Key_Up },
+                                          { Qt::Key_Up }, { Qt::Key_Up } };
+    QTest::newRow("rows keep the column of the last move along one")
+        << QByteArray("ves")
+        << QList<Key> { { Qt::Key_End }, { Qt::Key_Down }, { Qt::Key_Down }, { Qt::Key_Up }, { Qt::Key_Left },
+               { Qt::Key_Down } };
+    QTest::newRow("rows past the foot of the view") << QByteArray("ves")
+                                                    << QList<Key>(12, Key { Qt::Key_Down })
             + QList<Key> { { Qt::Key_PageDown }, { Qt::Key_Down }, { Qt::Key_Down, shift } }
             + QList<Key>(9, Key { Qt::Key_Up });
-    QTest::newRow("pages") << QList<Key> { { Qt::Key_PageDown }, { Qt::Key_PageDown },
-        { Qt::Key_PageUp, shift }, { Qt::Key_PageUp } };
-    QTest::newRow("the text's ends") << QList<Key> { { Qt::Key_End, ctrl }, { Qt::Key_Up },
-        { Qt::Key_Home, ctrl | shift }, { Qt::Key_Down }, { Qt::Key_End, ctrl | shift } };
+    QTest::newRow("pages") << QByteArray("ves")
+                           << QList<Key> { { Qt::Key_PageDown }, { Qt::Key_PageDown },
+                                  { Qt::Key_PageUp, shift }, { Qt::Key_PageUp } };
+    QTest::newRow("laid-out line ends")
+        << QByteArray("ves")
+        << QList<Key> { { Qt::Key_Down }, { Qt::Key_End }, { Qt::Key_End }, { Qt::Key_Home },
+               { Qt::Key_Home }, { Qt::Key_Home }, { Qt::Key_Down }, { Qt::Key_Down }, { Qt::Key_Home },
+               { Qt::Key_Home }, { Qt::Key_End }, { Qt::Key_Up }, { Qt::Key_End }, { Qt::Key_Down } };
+    QTest::newRow("laid-out line ends with Shift")
+        << QByteArray("ves")
+        << QList<Key> { { Qt::Key_Down }, { Qt::Key_End, shift }, { Qt::Key_End, shift },
+               { Qt::Key_Home, shift }, { Qt::Key_Home, shift }, { Qt::Key_Down }, { Qt::Key_Home, shift },
+               { Qt::Key_Home, shift }, { Qt::Key_End, shift }, { Qt::Key_Up, shift }, { Qt::Key_End, shift },
+               { Qt::Key_Right } };
+    QTest::newRow("laid-out line ends inside a Chinese word")
+        << QByteArray("三個選擇前三個選擇前三個選擇")
+        << QList<Key> { { Qt::Key_End }, { Qt::Key_End }, { Qt::Key_Home }, { Qt::Key_Home },
+               { Qt::Key_End, shift }, { Qt::Key_Down }, { Qt::Key_End }, { Qt::Key_Up },
+               { Qt::Key_Home, shift } };
+    QTest::newRow("the text's ends") << QByteArray("ves")
+                                     << QList<Key> { { Qt::Key_End, ctrl }, { Qt::Key_Up },
+                                            { Qt::Key_Home, ctrl | shift }, { Qt::Key_Down },
+                                            { Qt::Key_End, ctrl | shift } };
 }
 
 void TestLayout::caretKeysWhileWrappingWaitsMoveAsOnceWrapped()
 {
+    QFETCH(QByteArray, from);
     QFETCH(QList<Key>, keys);
     // Right after a large text arrives most of it still waits to be wrapped; caret keys
     // then must not wait for all of it, and must move the caret where they move it once
     // everything is wrapped.
     const std::string text = textWrappedInTheBackground();
-    const int start = int(text.find("moves", text.size() / 2)) + 2;
+    const int start = int(text.find(from.toStdString(), text.size() / 2));
     TRichEdit* waiting = fixture->box();
     waiting->SetText(text);
     const QList<QPair<long, long>> whileWaiting = pressFrom(waiting, start, keys);
@@ -333,6 +407,111 @@ void TestLayout::caretKeysWhileWrappingWaitsMoveAsOnceWrapped()
     wrapped.box()->FinishWrapping(wrapped.box()->Lines()->Count());
     QTest::qWait(100);
     QCOMPARE(whileWaiting, pressFrom(wrapped.box(), start, keys));
+}
+
+void TestLayout::homeAndEndKeepToTheLaidOutLine_data()
+{
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QList<Key>>("keys");
+    QTest::addColumn<Place>("anchor");
+    QTest::addColumn<Place>("caret");
+    // Rows of the first text line; -1 is its last.
+    QTest::newRow("Home") << 1 << QList<Key> { { Qt::Key_Home } } << Place::RowStart << Place::RowStart;
+    QTest::newRow("Home twice goes on to the line's start")
+        << 1 << QList<Key> { { Qt::Key_Home }, { Qt::Key_Home } } << Place::LineStart << Place::LineStart;
+    QTest::newRow("End stops before the space the row breaks after")
+        << 1 << QList<Key> { { Qt::Key_End } } << Place::RowEnd << Place::RowEnd;
+    QTest::newRow("End twice goes on to the line's end")
+        << 1 << QList<Key> { { Qt::Key_End }, { Qt::Key_End } } << Place::LineEnd << Place::LineEnd;
+    QTest::newRow("Shift+End selects the rest of the row")
+        << 1 << QList<Key> { { Qt::Key_End, shift } } << Place::Pressed << Place::RowEnd;
+    QTest::newRow("Shift+Home selects the row before the caret")
+        << 1 << QList<Key> { { Qt::Key_Home, shift } } << Place::Pressed << Place::RowStart;
+    QTest::newRow("Shift+End twice selects the rest of the line")
+        << 1 << QList<Key> { { Qt::Key_End, shift }, { Qt::Key_End, shift } } << Place::Pressed
+        << Place::LineEnd;
+    QTest::newRow("Home on the first row")
+        << 0 << QList<Key> { { Qt::Key_Home }, { Qt::Key_Home } } << Place::LineStart << Place::LineStart;
+    QTest::newRow("End on the last row")
+        << -1 << QList<Key> { { Qt::Key_End }, { Qt::Key_End } } << Place::LineEnd << Place::LineEnd;
+}
+
+void TestLayout::homeAndEndKeepToTheLaidOutLine()
+{
+    QFETCH(int, row);
+    QFETCH(QList<Key>, keys);
+    QFETCH(Place, anchor);
+    QFETCH(Place, caret);
+    const QByteArray line = "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi";
+    TRichEdit* box = fixture->box();
+    box->SetText((line + "\r\nnext\r\n").toStdString());
+    TRichEditLines* rows = box->Lines();
+    int rowCount = 1;
+    while (rows->LineStart(rowCount) < line.size())
+        ++rowCount;
+    QVERIFY2(rowCount >= 3, "the line wraps to three rows at least");
+    const int shownRow = row < 0 ? rowCount - 1 : row;
+    const int rowStart = rows->LineStart(shownRow);
+    const int nextRowStart = shownRow + 1 < rowCount ? rows->LineStart(shownRow + 1) : int(line.size()) + 1;
+    const int pressed = rowStart + 2;
+    const auto at = [&](Place place) {
+        switch (place) {
+        case Place::Pressed:
+            return pressed;
+        case Place::RowStart:
+            return rowStart;
+        case Place::RowEnd:
+            return nextRowStart - 1;
+        case Place::LineStart:
+            return 0;
+        case Place::LineEnd:
+            return int(line.size());
+        }
+        return -1;
+    };
+    const QList<QPair<long, long>> selections = pressFrom(box, pressed, keys);
+    QCOMPARE(selections.last(), (QPair<long, long>(at(anchor), at(caret))));
+}
+
+void TestLayout::caretStaysInViewAfterAPaste_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("replaceAll");
+    // Wrapped at once, and left to the background.
+    QTest::newRow("30 KB over everything") << 30'000 << true;
+    QTest::newRow("100 KB over everything") << 100'000 << true;
+    QTest::newRow("1 MB over everything") << 1'000'000 << true;
+    QTest::newRow("100 KB after the text") << 100'000 << false;
+}
+
+void TestLayout::caretStaysInViewAfterAPaste()
+{
+    QFETCH(int, size);
+    QFETCH(bool, replaceAll);
+    const std::string pasted = wrappingParagraphs(size);
+    TRichEdit* box = fixture->box();
+    BoxFixture wrapped(replaceAll ? pasted : box->Text() + pasted);
+    wrapped.box()->FinishWrapping(wrapped.box()->Lines()->Count());
+    const int rowsOnceWrapped = laidOutRows(wrapped.box());
+
+    box->setFocus();
+    QApplication::clipboard()->setText(QString::fromStdString(pasted));
+    QTest::keyClick(box, replaceAll ? Qt::Key_A : Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(box->CaretPosition(), box->TextLength());
+    // As the box wraps in the background, and once it has finished.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        QTest::qWait(1);
+        QVERIFY2(caretInView(box), qPrintable(caretPlace(box)));
+        if (laidOutRows(box) == rowsOnceWrapped)
+            break;
+        QVERIFY2(waited.elapsed() < 120'000, "the box never finished wrapping");
+    }
+    QTest::qWait(100);
+    QVERIFY2(caretInView(box), qPrintable(caretPlace(box)));
 }
 
 QTEST_MAIN(TestLayout)

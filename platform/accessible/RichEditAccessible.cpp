@@ -43,14 +43,17 @@ QString attributeValue(QString family)
 
 QTextBoundaryFinder::BoundaryType finderType(QAccessible::TextBoundaryType type)
 {
-    switch (type) {
-    case QAccessible::CharBoundary:
-        return QTextBoundaryFinder::Grapheme;
-    case QAccessible::WordBoundary:
-        return QTextBoundaryFinder::Word;
-    default:
-        return QTextBoundaryFinder::Sentence;
-    }
+    return type == QAccessible::CharBoundary ? QTextBoundaryFinder::Grapheme : QTextBoundaryFinder::Sentence;
+}
+
+bool startsWithLetterOrDigit(const QString& text, qsizetype at)
+{
+    if (at >= text.size())
+        return false;
+    char32_t character = text.at(at).unicode();
+    if (QChar::isHighSurrogate(character) && at + 1 < text.size() && text.at(at + 1).isLowSurrogate())
+        character = QChar::surrogateToUcs4(text.at(at), text.at(at + 1));
+    return QChar::isLetterOrNumber(character);
 }
 
 } // namespace
@@ -66,7 +69,10 @@ TRichEditAccessible::~TRichEditAccessible() = default;
 
 TRichEdit* TRichEditAccessible::box() const
 {
-    return static_cast<TRichEdit*>(widget());
+    auto* box = static_cast<TRichEdit*>(widget());
+    // Readers read the text itself, never what is being composed.
+    box->PutCompositionAside();
+    return box;
 }
 
 TRichEditOffsets& TRichEditAccessible::offsets() const
@@ -219,12 +225,48 @@ TRichEditAccessible::Range TRichEditAccessible::itemAt(
         return offsetsOf(geometry_.LaidOutLineAt(offsets().PositionOf(offset)));
     case QAccessible::ParagraphBoundary:
         return offsetsOf(geometry_.DocumentLineAt(offsets().PositionOf(offset)));
+    case QAccessible::WordBoundary:
+        return wordAt(offset);
     default:
         return textUnitAt(offset, boundaryType);
     }
 }
 
-// Characters, words and sentences as Qt's own line edits find them, within the line.
+// Words as screen readers take them (ATK's word-start boundaries, which Orca asks for):
+// from the start of a word to the start of the next, with the spaces, punctuation and
+// line breaks between them, so that nothing between two words reads as a word of its own
+// and the reader, asking at the caret, never finds an empty word. A word starts where
+// Unicode's word segmentation starts a segment with a letter or a digit, which makes
+// every Chinese character a word. Text before the first word reads as one.
+TRichEditAccessible::Range TRichEditAccessible::wordAt(int offset) const
+{
+    const int position = offsets().PositionOf(offset);
+    const int length = box()->TextLength();
+    int windowStart = std::max(0, position - BoundaryWindow);
+    while (windowStart < position && isTrailByte(send(Sci::SCI_GETCHARAT, windowStart)))
+        ++windowStart;
+    int windowEnd = std::min(length, position + BoundaryWindow);
+    while (windowEnd < length && isTrailByte(send(Sci::SCI_GETCHARAT, windowEnd)))
+        ++windowEnd;
+    const QString window = box()->TextRange(windowStart, windowEnd);
+    const int windowOffset = offsets().OffsetOf(windowStart);
+    const qsizetype local = std::clamp<qsizetype>(offset - windowOffset, 0, window.size());
+
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, window);
+    finder.setPosition(local);
+    qsizetype start = finder.isAtBoundary() ? local : finder.toPreviousBoundary();
+    while (start > 0 && !startsWithLetterOrDigit(window, start))
+        start = finder.toPreviousBoundary();
+    finder.setPosition(local);
+    qsizetype end = finder.toNextBoundary();
+    while (end > 0 && !startsWithLetterOrDigit(window, end))
+        end = finder.toNextBoundary();
+    if (end < 0)
+        end = window.size();
+    return { windowOffset + int(std::max<qsizetype>(start, 0)), windowOffset + int(end) };
+}
+
+// Characters and sentences as Qt's own line edits find them, within the line.
 TRichEditAccessible::Range TRichEditAccessible::textUnitAt(
     int offset, QAccessible::TextBoundaryType boundaryType) const
 {

@@ -71,6 +71,7 @@ private:
     Range offsetsOf(Range positions) const;
     QString reply(Range offsets, int* startOffset, int* endOffset) const;
     Range itemAt(int offset, QAccessible::TextBoundaryType boundaryType) const;
+    Range wordAt(int offset) const;
     Range textUnitAt(int offset, QAccessible::TextBoundaryType boundaryType) const;
     Range colorRunAt(int position) const;
     QString attributesOf(int position) const;

@@ -23,6 +23,7 @@ TRichEditChangeReports::~TRichEditChangeReports() = default;
 
 TRichEditOffsets& TRichEditChangeReports::Offsets() const
 {
+    box_->PutCompositionAside();
     // Only a box someone reads pays for the line index.
     if (!offsets_)
         offsets_ = std::make_unique<TRichEditOffsets>(box_);

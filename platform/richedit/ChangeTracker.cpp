@@ -23,6 +23,8 @@ void ChangeTracker::Announced(int position, int modificationType, int length, in
 {
     // Whatever was announced before has been made by now.
     Complete();
+    if (composing_)
+        return;
     const Origin origin = (modificationType & Sci::SC_PERFORMED_UNDO) ? Origin::Undo
         : (modificationType & Sci::SC_PERFORMED_REDO)                 ? Origin::Redo
                                                                       : Origin::User;

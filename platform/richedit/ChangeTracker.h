@@ -44,6 +44,10 @@ public:
     void BeginReplacingText();
     void EndReplacingText();
 
+    // Composing text shown or taken away again is no change of the text: it is left out
+    // of the history and of the length, and not reported (RichEditComposition).
+    void SetComposing(bool composing) { composing_ = composing; }
+
     // A colour change the box has just written, as an undo step of its own.
     void RecordColorChange(std::vector<ColoredSpan> spans);
 
@@ -89,5 +93,6 @@ private:
     int textLength_ = 0;
     std::optional<PendingChange> pending_;
     bool replacingText_ = false;
+    bool composing_ = false;
     mutable std::optional<RichTextMime::ColoredText> pasted_;
 };

@@ -10,6 +10,7 @@
 
 #include <QEvent>
 #include <QFont>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QResizeEvent>
@@ -34,6 +35,12 @@ TRichEdit::TRichEdit(QWidget* parent)
     , insertionColor_(this)
     , changes_(this, styles_, styleTable_, insertionColor_)
     , caretKeys_(this)
+    , composition_(this, changes_, styles_, insertionColor_, [this](const QString& text) {
+        // Committed text is typed, as QScintilla types it.
+        QInputMethodEvent committed;
+        committed.setCommitString(text);
+        QsciScintillaBase::inputMethodEvent(&committed);
+    })
 {
     ScintillaWorkarounds::MeasureCharactersAlone();
     configure();
@@ -42,7 +49,7 @@ TRichEdit::TRichEdit(QWidget* parent)
             int) { changes_.Announced(position, modificationType, length, token); });
     connect(&changes_, &ChangeTracker::TextInserted, this, &TRichEdit::TextInserted);
     connect(&changes_, &ChangeTracker::WrappingLeftToTheBackground, &caretKeys_,
-        &RichEditCaretKeys::RewrapStarted);
+        &RichEditCaretKeys::InsertionWrapsInTheBackground);
     connect(&changes_, &ChangeTracker::TextAboutToBeRemoved, this, &TRichEdit::TextAboutToBeRemoved);
     connect(&changes_, &ChangeTracker::TextRemoved, this, &TRichEdit::TextRemoved);
     connect(&changes_, &ChangeTracker::ColorsChanged, this, &TRichEdit::ColorsChanged);
@@ -76,6 +83,12 @@ void TRichEdit::configure()
     SendScintilla(SCI_HIDESELECTION, 1);
     // Scintilla binds Ctrl+Shift+Z to redo only on macOS; desktop users here expect it beside Ctrl+Y.
     SendScintilla(SCI_ASSIGNCMDKEY, 'Z' | ((SCMOD_CTRL | SCMOD_SHIFT) << 16), long(SCI_REDO));
+    // Home and End keep to the laid-out line, as in other text boxes; pressed again where
+    // they already stand, they go on to the start or end of the text line.
+    SendScintilla(SCI_ASSIGNCMDKEY, SCK_HOME, long(SCI_HOMEWRAP));
+    SendScintilla(SCI_ASSIGNCMDKEY, SCK_HOME | (SCMOD_SHIFT << 16), long(SCI_HOMEWRAPEXTEND));
+    SendScintilla(SCI_ASSIGNCMDKEY, SCK_END, long(SCI_LINEENDWRAP));
+    SendScintilla(SCI_ASSIGNCMDKEY, SCK_END | (SCMOD_SHIFT << 16), long(SCI_LINEENDWRAPEXTEND));
     // QScintilla 2.13 grabs the mouse on every press in the text, which Qt's Wayland plugin
     // refuses with a warning on standard error; Qt already sends a drag's moves to the
     // widget that got the press, so selecting by dragging works without the grab.
@@ -135,6 +148,7 @@ void TRichEdit::SetLineList(const QStringList& lines)
 
 LRESULT TRichEdit::Perform(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    PutCompositionAside();
     switch (message) {
     case EM_SETSEL: {
         const int length = TextLength();
@@ -156,12 +170,14 @@ LRESULT TRichEdit::Perform(UINT message, WPARAM wParam, LPARAM lParam)
 
 AnsiString TRichEdit::Text() const
 {
+    PutCompositionAside();
     const auto* characters = static_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
     return AnsiString(characters, TextLength());
 }
 
 void TRichEdit::SetText(const AnsiString& text)
 {
+    PutCompositionAside();
     const bool convert = !HasCrLfLineBreaksOnly(text);
     const AnsiString converted = convert ? WithCrLfLineBreaks(text) : AnsiString();
     const AnsiString& newText = convert ? converted : text;
@@ -193,6 +209,7 @@ AnsiString TRichEdit::SelText() const
 
 QString TRichEdit::TextRange(int start, int end) const
 {
+    PutCompositionAside();
     start = std::clamp(start, 0, TextLength());
     end = std::clamp(end, start, TextLength());
     if (start == end)
@@ -204,6 +221,7 @@ QString TRichEdit::TextRange(int start, int end) const
 
 void TRichEdit::SetSelText(const AnsiString& text)
 {
+    PutCompositionAside();
     flush();
     const AnsiString converted = WithCrLfLineBreaks(text);
     const TextSelection s = selection();
@@ -217,11 +235,13 @@ void TRichEdit::SetSelText(const AnsiString& text)
 
 void TRichEdit::BeginUpdate()
 {
+    PutCompositionAside();
     batch_.Begin();
 }
 
 void TRichEdit::EndUpdate()
 {
+    PutCompositionAside();
     if (batch_.End())
         flush();
 }
@@ -249,11 +269,13 @@ int TRichEdit::pendingOrBoxStyleAt(int position) const
 
 TColor TRichEdit::ColorAt(int position) const
 {
+    PutCompositionAside();
     return styleTable_.ColorOf(pendingOrBoxStyleAt(position));
 }
 
 std::vector<TColor> TRichEdit::Colors() const
 {
+    PutCompositionAside();
     std::vector<unsigned char> styles(TextLength());
     styles_.Read(0, static_cast<int>(styles.size()), styles.data());
     batch_.OverlayPending(styles.data(), static_cast<int>(styles.size()));
@@ -277,11 +299,18 @@ TColor TRichEdit::SelectionColor() const
 
 void TRichEdit::onUpdateUi(int updated)
 {
-    if (updated & SC_UPDATE_SELECTION) {
-        if (!batch_.PendingSelection())
-            insertionColor_.ForgetUnlessAt(int(SendScintilla(SCI_GETCURRENTPOS)));
-        emit SelectionChanged();
-    }
+    if (!(updated & SC_UPDATE_SELECTION))
+        return;
+    // Composing text shown or put aside moves Scintilla's selection, not the text's.
+    const TextSelection s = composition_.TextSelectionWhileShown().value_or(
+        TextSelection { int(SendScintilla(SCI_GETANCHOR)), int(SendScintilla(SCI_GETCURRENTPOS)) });
+    if (!batch_.PendingSelection())
+        insertionColor_.ForgetUnlessAt(s.caret);
+    if (composition_.Active() && reportedSelection_ && reportedSelection_->anchor == s.anchor
+        && reportedSelection_->caret == s.caret)
+        return;
+    reportedSelection_ = s;
+    emit SelectionChanged();
 }
 
 // Whatever the user did through an event, typing, pasting, dropping, undoing, the
@@ -296,6 +325,8 @@ bool TRichEdit::event(QEvent* event)
 
 bool TRichEdit::viewportEvent(QEvent* event)
 {
+    if (event->type() == QEvent::Drop)
+        composition_.CommitWhereItStands();
     // Inserted text is painted in its own colour, never first in the default one.
     changes_.Complete();
     const bool handled = QsciScintillaBase::viewportEvent(event);
@@ -340,14 +371,29 @@ QMimeData* TRichEdit::toMimeData(const QByteArray& text, bool rectangular) const
 
 // Scintilla reports caret moves only when it next repaints; a move there and back
 // in between must still forget the colour meant for the old place.
+//
+// A key that reaches the box while something is composed was not the input method's:
+// typed text commits the composing text first (the input method may have gone away,
+// and what the user saw stays); any other key acts on the text alone, and the
+// composing text follows the caret.
 void TRichEdit::keyPressEvent(QKeyEvent* event)
 {
+    if (composition_.Active()) {
+        const QString typed = event->text();
+        const bool typesText = !typed.isEmpty() && (typed.front().isPrint() || typed.front() == u'\r')
+            && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (typesText)
+            composition_.CommitWhereItStands();
+        else
+            composition_.PutAside();
+    }
     if (caretKeys_.Handle(event))
         event->accept();
     else
         QsciScintillaBase::keyPressEvent(event);
     changes_.Complete();
     insertionColor_.ForgetUnlessAt(int(SendScintilla(SCI_GETCURRENTPOS)));
+    composition_.Restore();
 }
 
 void TRichEdit::resizeEvent(QResizeEvent* event)
@@ -358,8 +404,10 @@ void TRichEdit::resizeEvent(QResizeEvent* event)
         caretKeys_.RewrapStarted();
 }
 
+// As in Qt's own text boxes, a click commits what is being composed where it stands.
 void TRichEdit::mousePressEvent(QMouseEvent* event)
 {
+    composition_.CommitWhereItStands();
     QsciScintillaBase::mousePressEvent(event);
     changes_.Complete();
     insertionColor_.ForgetUnlessAt(int(SendScintilla(SCI_GETCURRENTPOS)));
@@ -375,6 +423,16 @@ void TRichEdit::focusOutEvent(QFocusEvent* event)
 {
     SendScintilla(SCI_HIDESELECTION, 1);
     QsciScintillaBase::focusOutEvent(event);
+    // The input method commits what it composed, or drops it, as the focus moves on;
+    // composing text it no longer knows of is committed as shown, once it has had its say.
+    if (composition_.Active() && event->reason() != Qt::PopupFocusReason)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!hasFocus())
+                    composition_.CommitAsShown();
+            },
+            Qt::QueuedConnection);
 }
 
 bool TRichEdit::focusNextPrevChild(bool next)
@@ -390,9 +448,23 @@ void TRichEdit::changeEvent(QEvent* event)
         applyPalette();
 }
 
+void TRichEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    composition_.Handle(*event);
+    changes_.Complete();
+    event->accept();
+    updateMicroFocus();
+}
+
 QVariant TRichEdit::inputMethodQuery(Qt::InputMethodQuery query) const
 {
-    if (const std::optional<QVariant> answer = RichEditInputMethod::Answer(*this, query))
+    // The text around the caret is the text's own; the caret's rectangle, where the
+    // candidates open, is at the composing text's cursor.
+    const bool wasShown = RichEditInputMethod::ReadsText(query) && composition_.PutAside();
+    std::optional<QVariant> answer = RichEditInputMethod::Answer(*this, query);
+    if (wasShown)
+        composition_.Restore();
+    if (answer)
         return *answer;
     return QsciScintillaBase::inputMethodQuery(query);
 }

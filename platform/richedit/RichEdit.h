@@ -7,6 +7,7 @@
 #include "richedit/ChangeTracker.h"
 #include "richedit/InsertionColorRule.h"
 #include "richedit/RichEditCaretKeys.h"
+#include "richedit/RichEditComposition.h"
 #include "richedit/StyleBatch.h"
 #include "richedit/StyleTable.h"
 
@@ -73,7 +74,16 @@ public:
     void SetSelText(const AnsiString& text);
 
     TTextAttributes* SelAttributes() const { return selAttributes_.get(); }
-    TRichEditLines* Lines() const { return lines_.get(); }
+    TRichEditLines* Lines() const
+    {
+        PutCompositionAside();
+        return lines_.get();
+    }
+
+    // Takes what an input method is composing out of the box until the event loop next
+    // runs: whatever reads the text or moves the selection calls this first, since
+    // composing text is shown but is not yet text.
+    void PutCompositionAside() const { composition_.PutAsideUntilIdle(); }
 
     // The colour of the character at position, and of every character at once.
     TColor ColorAt(int position) const;
@@ -122,6 +132,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     void changeEvent(QEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 private:
@@ -147,12 +158,17 @@ private:
     InsertionColorRule insertionColor_;
     ChangeTracker changes_;
     RichEditCaretKeys caretKeys_;
+    // Put aside by whatever reads the box, const or not.
+    mutable RichEditComposition composition_;
+    // The selection last reported as changed, while something is composed.
+    std::optional<TextSelection> reportedSelection_;
 };
 
 // The commands select and colour word after word, so these stay out of the way.
 
 inline TextSelection TRichEdit::selection() const
 {
+    PutCompositionAside();
     if (const std::optional<TextSelection>& pending = batch_.PendingSelection())
         return *pending;
     return { int(SendScintilla(SCI_GETANCHOR)), int(SendScintilla(SCI_GETCURRENTPOS)) };
@@ -160,6 +176,7 @@ inline TextSelection TRichEdit::selection() const
 
 inline void TRichEdit::setSelection(TextSelection selection, bool scrollCaret)
 {
+    PutCompositionAside();
     insertionColor_.ForgetUnlessAt(selection.caret);
     batch_.SetSelection(selection, scrollCaret);
     if (!batch_.Gathering())

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <Qsci/qsciscintillabase.h>
 #include <algorithm>
+#include <ranges>
 
 namespace {
 
@@ -17,31 +18,36 @@ constexpr int QuickPassesWhenDone = 3;
 // longer than for a repaint.
 constexpr long LongText = 64 * 1024;
 
-// Scintilla's own bindings for the keys that move the caret within and between the
-// text's lines, without and with Shift, with Ctrl, and with both.
-struct TextLineCommands
+bool isTrailByte(long byte)
+{
+    return (byte & 0xC0) == 0x80;
+}
+
+// Scintilla's own commands for the keys that move the caret within and between the
+// text's lines, without and with Shift.
+struct TextLineCommand
 {
     int plain;
     int extend;
-    int ctrl;
-    int ctrlExtend;
 };
 
-std::optional<TextLineCommands> textLineCommands(int key)
+std::optional<TextLineCommand> textLineCommand(int key, bool ctrl)
 {
     switch (key) {
     case Qt::Key_Left:
-        return TextLineCommands { Sci::SCI_CHARLEFT, Sci::SCI_CHARLEFTEXTEND, Sci::SCI_WORDLEFT,
-            Sci::SCI_WORDLEFTEXTEND };
+        return ctrl ? TextLineCommand { Sci::SCI_WORDLEFT, Sci::SCI_WORDLEFTEXTEND }
+                    : TextLineCommand { Sci::SCI_CHARLEFT, Sci::SCI_CHARLEFTEXTEND };
     case Qt::Key_Right:
-        return TextLineCommands { Sci::SCI_CHARRIGHT, Sci::SCI_CHARRIGHTEXTEND, Sci::SCI_WORDRIGHT,
-            Sci::SCI_WORDRIGHTEXTEND };
+        return ctrl ? TextLineCommand { Sci::SCI_WORDRIGHT, Sci::SCI_WORDRIGHTEXTEND }
+                    : TextLineCommand { Sci::SCI_CHARRIGHT, Sci::SCI_CHARRIGHTEXTEND };
     case Qt::Key_Home:
-        return TextLineCommands { Sci::SCI_VCHOME, Sci::SCI_VCHOMEEXTEND, Sci::SCI_DOCUMENTSTART,
-            Sci::SCI_DOCUMENTSTARTEXTEND };
+        if (ctrl)
+            return TextLineCommand { Sci::SCI_DOCUMENTSTART, Sci::SCI_DOCUMENTSTARTEXTEND };
+        return std::nullopt;
     case Qt::Key_End:
-        return TextLineCommands { Sci::SCI_LINEEND, Sci::SCI_LINEENDEXTEND, Sci::SCI_DOCUMENTEND,
-            Sci::SCI_DOCUMENTENDEXTEND };
+        if (ctrl)
+            return TextLineCommand { Sci::SCI_DOCUMENTEND, Sci::SCI_DOCUMENTENDEXTEND };
+        return std::nullopt;
     default:
         return std::nullopt;
     }
@@ -77,6 +83,36 @@ void RichEditCaretKeys::RewrapStarted()
     probe_.start();
 }
 
+void RichEditCaretKeys::InsertionWrapsInTheBackground()
+{
+    RewrapStarted();
+    // Later: the change may be completing inside a notification Scintilla is still sending.
+    QMetaObject::invokeMethod(this, &RichEditCaretKeys::scrollCaretIntoWrappedView, Qt::QueuedConnection);
+}
+
+// Scintilla scrolls the caret into view after an insertion by the rows its lines had
+// before they were wrapped, one each, and as it wraps them keeps the line at the top of the
+// view in its place, not the caret: the lines in between grow and push the caret out of
+// sight. Once they are wrapped, which showing them does, the caret's row is exact, and
+// lines wrapped later above the view or below the caret no longer move it.
+void RichEditCaretKeys::scrollCaretIntoWrappedView()
+{
+    for (int pass = 0; pass < 3; ++pass) {
+        box_->viewport()->repaint();
+        if (caretShown())
+            return;
+        box_->SendScintilla(Sci::SCI_SCROLLCARET);
+    }
+}
+
+bool RichEditCaretKeys::caretShown() const
+{
+    const long caret = box_->SendScintilla(Sci::SCI_GETCURRENTPOS);
+    const long y = box_->SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0UL, caret);
+    const long height = box_->SendScintilla(Sci::SCI_TEXTHEIGHT, 0UL);
+    return y >= 0 && y + height <= box_->viewport()->height();
+}
+
 void RichEditCaretKeys::probe()
 {
     const bool quick = sinceProbe_.nsecsElapsed() < QuickPassNs;
@@ -99,14 +135,15 @@ bool RichEditCaretKeys::Handle(const QKeyEvent* event)
         return false;
     const bool extend = modifiers & Qt::ShiftModifier;
     const bool ctrl = modifiers & Qt::ControlModifier;
-    if (const std::optional<TextLineCommands> commands = textLineCommands(event->key())) {
-        if (ctrl)
-            return moveWithinTextLines(extend ? commands->ctrlExtend : commands->ctrl);
-        return moveWithinTextLines(extend ? commands->extend : commands->plain);
-    }
+    if (const std::optional<TextLineCommand> command = textLineCommand(event->key(), ctrl))
+        return moveWithinTextLines(extend ? command->extend : command->plain);
     if (ctrl)
         return false;
     switch (event->key()) {
+    case Qt::Key_Home:
+        return moveToLaidOutLineEnd(false, extend);
+    case Qt::Key_End:
+        return moveToLaidOutLineEnd(true, extend);
     case Qt::Key_Up:
         return moveByLaidOutLines(-1, extend);
     case Qt::Key_Down:
@@ -129,6 +166,46 @@ bool RichEditCaretKeys::moveWithinTextLines(int command)
     box_->SendScintilla(Sci::SCI_CHOOSECARETX);
     chosenX_.reset();
     return true;
+}
+
+// As Scintilla's SCI_HOMEWRAP and SCI_LINEENDWRAP, from the caret's line, which is laid out
+// while shown: to the start of the caret's row, or to its end, before the space the row
+// breaks after; from there on to the start or end of the text line.
+bool RichEditCaretKeys::moveToLaidOutLineEnd(bool toEnd, bool extend)
+{
+    layOutAroundCaret();
+    const long caret = box_->SendScintilla(Sci::SCI_GETCURRENTPOS);
+    const long line = box_->SendScintilla(Sci::SCI_LINEFROMPOSITION, caret);
+    const long lineStart = box_->SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
+    const long lineEnd = box_->SendScintilla(Sci::SCI_GETLINEENDPOSITION, line);
+    const long y = box_->SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0UL, caret);
+    long target;
+    if (toEnd) {
+        const long nextRow = firstPositionBelow(caret, lineEnd, y);
+        const long rowEnd = nextRow <= lineEnd ? nextRow - 1 : lineEnd;
+        target = caret >= rowEnd ? lineEnd : rowEnd;
+        // A row broken inside a word may end with a character of several bytes: Scintilla
+        // then leaves it forwards, for the next row's start.
+        if (target < lineEnd && isTrailByte(box_->SendScintilla(Sci::SCI_GETCHARAT, target)))
+            target = nextRow;
+    } else {
+        const long rowStart = firstPositionBelow(lineStart, caret, y - 1);
+        target = caret <= rowStart ? lineStart : rowStart;
+    }
+    select(extend ? box_->SendScintilla(Sci::SCI_GETANCHOR) : target, target);
+    box_->SendScintilla(Sci::SCI_CHOOSECARETX);
+    chosenX_.reset();
+    return true;
+}
+
+// The first position from `from` to `to` drawn lower than y, or to + 1 if none is. A
+// position where a row wraps is drawn at the start of the next row.
+long RichEditCaretKeys::firstPositionBelow(long from, long to, long y) const
+{
+    const auto positions = std::views::iota(from, to + 1);
+    return *std::ranges::partition_point(positions, [this, y](long position) {
+        return box_->SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0UL, position) <= y;
+    });
 }
 
 bool RichEditCaretKeys::moveByLaidOutLines(int direction, bool extend)

@@ -43,10 +43,15 @@ Surrounding surroundingOf(const TRichEdit& box, int caret)
 
 } // namespace
 
+bool ReadsText(Qt::InputMethodQuery query)
+{
+    return query == Qt::ImSurroundingText || query == Qt::ImCursorPosition || query == Qt::ImAnchorPosition
+        || query == Qt::ImCurrentSelection;
+}
+
 std::optional<QVariant> Answer(const TRichEdit& box, Qt::InputMethodQuery query)
 {
-    if (query != Qt::ImSurroundingText && query != Qt::ImCursorPosition && query != Qt::ImAnchorPosition
-        && query != Qt::ImCurrentSelection)
+    if (!ReadsText(query))
         return std::nullopt;
     const int caret = int(box.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
     const int anchor = int(box.SendScintilla(QsciScintillaBase::SCI_GETANCHOR));

@@ -14,6 +14,9 @@ class TRichEdit;
 // thousand characters of it around the caret, counted as Qt counts.
 namespace RichEditInputMethod {
 
+// Whether the answer to query reads the text around the caret.
+bool ReadsText(Qt::InputMethodQuery query);
+
 // The answer to query, or nothing where QScintilla's own answer serves.
 std::optional<QVariant> Answer(const TRichEdit& box, Qt::InputMethodQuery query);
 

@@ -27,6 +27,27 @@ constexpr unsigned long ModificationEventMask = QsciScintillaBase::SC_MOD_BEFORE
 // caret itself for the caret keys (RichEditCaretKeys), by Scintilla's own rules.
 // Shown by tst_layout::caretKeysWhileWrappingWaitsMoveAsOnceWrapped.
 
+// HACK: Scintilla scrolls the caret into view right after an insertion, when the lines
+// still waiting to be wrapped count one row each (and rows past the last are cut off), and
+// as it wraps them keeps the line at the top of the view in place rather than the caret:
+// after a paste of 100 KB the caret ended 96 rows below the top of a six-row view, and
+// stayed there once every line was wrapped. So after a large insertion the box wraps the
+// lines on screen by painting them and scrolls the caret into view again
+// (RichEditCaretKeys); lines wrapped later lie above the view or below the caret and move
+// it no more.
+// Shown by tst_layout::caretStaysInViewAfterAPaste.
+
+// HACK: QScintilla puts composing text from an input method into the document as a
+// tentative undo step, and undoes every step since, before each update of it. Whatever
+// reads the box meanwhile finds composing text in the text (select-all, copy, the
+// commands, readers), a commit over a selection makes two undo steps, and when an input
+// method goes away in the middle of composing, the keys typed next join the tentative
+// steps and are undone with them when the next composition begins. So the box never lets
+// QScintilla see composing text and shows it itself (RichEditComposition); QScintilla
+// only types what is committed.
+// Shown by tst_inputmethod::typedTextSurvivesInputMethodRestart and
+// tst_inputmethod::commitOverSelectionIsOneUndoStep.
+
 // HACK: QScintilla builds each style's font from a default QFont, which takes the
 // application font's kerning and letter spacing, and Scintilla measures text one run of a
 // style at a time. With kerning and ligatures, a colour boundary inside a word changes

@@ -25,9 +25,13 @@ depends=$(dpkg-deb -f "$deb" Depends | sed -E 's/ *\([^)]*\)//g; s/, */\n/g')
 check "the package is named tintpad" test "$(dpkg-deb -f "$deb" Package)" = tintpad
 check "its maintainer has a name and an address" \
     grep -qE '^[^<>]+ <[^@ ]+@[^> ]+>$' <<<"$(dpkg-deb -f "$deb" Maintainer)"
-for package in libqt6widgets6 libqt6gui6 libqt6core6 libqt6uitools6 libqscintilla2-qt6-15 libstdc++6 libc6; do
+for package in libqt6widgets6 libqt6gui6 libqt6core6 libqt6uitools6 libstdc++6 libc6; do
     check "it depends on $package" grep -qxF "$package" <<<"$depends"
 done
+# QScintilla is built into the program, with the project's patches.
+check "it does not depend on Debian's QScintilla" test -z "$(grep -F libqscintilla <<<"$depends")"
+check "its copyright file names QScintilla's holders" \
+    grep -qF "Riverbank Computing Limited" <(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/tintpad/copyright)
 # Every dependency must be a package that this system's package database knows.
 for package in $(tr '|' ' ' <<<"$depends"); do
     check "$package is a known Debian package" apt-cache show "$package"

@@ -137,6 +137,58 @@ def check_every_offset(box):
     check(text.getAttributeRun(count, False)[1:] == [0, count], "the end reads the last character's run")
 
 
+# Words as Orca asks for them (word-start boundaries): each from a word's start to the next
+# word's start, its line break included; at the end of the text, the last word.
+START_WORDS = [(0, 5), (5, 10), (10, 17), (17, 23), (23, 29)]
+# "alpha beta": at every offset from 0 to 10.
+ALPHA_BETA_WORDS = [("alpha ", 0, 6)] * 6 + [("beta", 6, 10)] * 5
+
+
+def spoken_after_next_word(text, before, after, words_spoken_before):
+    """The word Orca 43 speaks when Ctrl+Right moved the caret from before to after: the
+    text passed over, found from the words at both offsets (its sayWord and
+    getWordAtOffsetAdjustedForNavigation, for this key)."""
+    if words_spoken_before:
+        start, end = before, after
+    else:
+        word, start, _ = text.getTextAtOffset(after, pyatspi.TEXT_BOUNDARY_WORD_START)
+        previous, previous_start, previous_end = text.getTextAtOffset(before, pyatspi.TEXT_BOUNDARY_WORD_START)
+        end = after
+        if word != previous and previous_start < after <= previous_end:
+            start = previous_start
+        last = text.getText(after - 1, after)
+        if not (last.isspace() or last.isalnum()):
+            start = after - 1
+    return text.getText(start, end).strip()
+
+
+def check_words(box):
+    text = box.queryText()
+    count = text.characterCount
+    expected = {offset: (START_TEXT[start:end], start, end)
+                for offset in range(count + 1)
+                for start, end in START_WORDS if start <= offset < end or offset == end == count}
+    found = {offset: tuple(text.getTextAtOffset(offset, pyatspi.TEXT_BOUNDARY_WORD_START))
+             for offset in range(count + 1)}
+    wrong = [(offset, word) for offset, word in found.items() if word != expected[offset]]
+    check(not wrong, f"every offset reads the word from its start to the next word's start (not {wrong[:3]})")
+    check(box.queryEditableText().setTextContents("alpha beta"), "the text can be replaced")
+    found = [tuple(text.getTextAtOffset(offset, pyatspi.TEXT_BOUNDARY_WORD_START)) for offset in range(11)]
+    check(found == ALPHA_BETA_WORDS, f"in 'alpha beta' the space belongs to alpha ({found})")
+    # Ctrl+Home, then Ctrl+Right twice, as a reader's user presses them.
+    subprocess.run(["xdotool", "key", "ctrl+Home"], check=True)
+    offset = 0 if wait_for(lambda: text.caretOffset == 0, 5) else None
+    spoken = []
+    for _ in range(2):
+        subprocess.run(["xdotool", "key", "ctrl+Right"], check=True)
+        moved = wait_for(lambda: (text.caretOffset,) if offset is not None and text.caretOffset > offset else None, 5)
+        if moved is None:
+            break
+        spoken.append(spoken_after_next_word(text, offset, moved[0], bool(spoken)))
+        offset = moved[0]
+    check(spoken == ["alpha", "beta"], f"a reader speaks each word at Ctrl+Right ({spoken})")
+
+
 def main():
     program = sys.argv[1]
     Atspi.set_timeout(5000, 15000)
@@ -158,6 +210,7 @@ def main():
             runs = wait_for(lambda: colour_runs(text) if colour_runs(text) == COLOURED_RUNS else None, 10)
             check(runs is not None, f"after 前三個 the runs name the colours ({colour_runs(text)})")
             check(text.characterCount == len(START_TEXT), "the program still answers")
+            check_words(box)
         except Exception as error:  # a query the program did not answer: it hung or died
             check(False, f"every query is answered ({error})")
         check(process.poll() is None, "the program still runs")

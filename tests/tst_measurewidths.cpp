@@ -1,0 +1,231 @@
+// How the engine measures a run of text for layout (Scintilla's Surface::MeasureWidths):
+// every character's position must be the one a QTextLayout of the run gives, as
+// QScintilla measured it before the engine learnt to add up characters' advances. Runs
+// it may add up (simple scripts in a font that neither kerns nor ligates) and runs it
+// must not (marks, complex scripts, surrogates, a kerning or ligating font) alike.
+
+#include "core/Fonts.h"
+#include "richedit/ScintillaWorkarounds.h"
+
+#include <Platform.h>
+#include <QApplication>
+#include <QFont>
+#include <QTest>
+#include <QTextLayout>
+#include <QWidget>
+#include <Scintilla.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The fonts a run is measured in.
+enum class FontKind {
+    // The text box's: the application font as the box sets it up, at the box's size.
+    Box,
+    // The same face with the application font as Qt starts: it kerns.
+    Kerning,
+    // Kerning off but no letter spacing set, so Qt forms ligatures ("ffi").
+    Ligatures,
+};
+
+// The positions QScintilla 2.13 gave: one QTextLayout for the run, the x after each
+// character from cursorToX, given to every byte of that character.
+std::vector<float> positionsByTextLayout(const QFont& font, QPaintDevice* device, const QByteArray& bytes)
+{
+    const QString text = QString::fromUtf8(bytes);
+    QTextLayout layout(text, font, device);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+
+    std::vector<float> positions;
+    int character = 0;
+    while (character < text.size() && positions.size() < size_t(bytes.size())) {
+        const auto lead = static_cast<unsigned char>(bytes[qsizetype(positions.size())]);
+        const int byteCount = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0x80 ? 2 : 1;
+        const int units = lead >= 0xf0 ? 2 : 1;
+        character += units;
+        const float x = float(line.cursorToX(character));
+        for (int i = 0; i < byteCount && positions.size() < size_t(bytes.size()); ++i)
+            positions.push_back(x);
+    }
+    const float last = positions.empty() ? 0 : positions.back();
+    positions.resize(size_t(bytes.size()), last);
+    return positions;
+}
+
+// Scintilla's fonts keep their QFont until released, not until destroyed.
+struct FontRelease
+{
+    void operator()(Scintilla::Font* font) const
+    {
+        font->Release();
+        delete font;
+    }
+};
+using ScintillaFont = std::unique_ptr<Scintilla::Font, FontRelease>;
+
+QString describe(const std::vector<float>& positions)
+{
+    QStringList figures;
+    for (float x : positions)
+        figures << QString::number(x, 'g', 9);
+    return figures.join(u' ');
+}
+
+} // namespace
+
+class MeasureWidthsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void positionsAreTheLayouts_data();
+    void positionsAreTheLayouts();
+    void everySimpleCharacterBesideEachScript();
+
+private:
+    ScintillaFont createFont(FontKind kind);
+    void compare(FontKind kind, const QByteArray& bytes);
+
+    QWidget device_;
+    std::unique_ptr<Scintilla::Surface> surface_;
+};
+
+void MeasureWidthsTest::initTestCase()
+{
+    // What the box does before it creates its styles' fonts.
+    ScintillaWorkarounds::MeasureCharactersAlone();
+    surface_.reset(Scintilla::Surface::Allocate(SC_TECHNOLOGY_DEFAULT));
+    surface_->Init(&device_);
+    surface_->SetUnicodeMode(true);
+}
+
+// A font as Scintilla creates one for a style: from the application font of the moment,
+// with the box's face and its 19 pixels in points, as the box sets its default style.
+ScintillaFont MeasureWidthsTest::createFont(FontKind kind)
+{
+    const QFont boxApplicationFont = QApplication::font();
+    if (kind != FontKind::Box) {
+        QFont asQtStarts(boxApplicationFont.family());
+        asQtStarts.setKerning(kind == FontKind::Kerning);
+        QApplication::setFont(asQtStarts);
+    }
+    const QFont face = FontFromDesign(QStringLiteral("MS Sans Serif"), -19);
+    const QByteArray faceName = face.family().toUtf8();
+    const int hundredthsOfPoints = face.pixelSize() * 7200 / device_.logicalDpiY();
+    ScintillaFont font(new Scintilla::Font);
+    font->Create(Scintilla::FontParameters(faceName.constData(), float(hundredthsOfPoints) / 100));
+    QApplication::setFont(boxApplicationFont);
+    return font;
+}
+
+void MeasureWidthsTest::compare(FontKind kind, const QByteArray& bytes)
+{
+    const ScintillaFont font = createFont(kind);
+    std::vector<float> measured(size_t(bytes.size()));
+    surface_->MeasureWidths(*font, bytes.constData(), int(bytes.size()), measured.data());
+    const auto* qfont = static_cast<const QFont*>(font->GetID());
+    const std::vector<float> expected = positionsByTextLayout(*qfont, &device_, bytes);
+    // Exactly: both are sums of the font's advances in 1/64 pixel.
+    QVERIFY2(measured == expected,
+        qPrintable(QStringLiteral("%1\nmeasured: %2\nlaid out: %3")
+                       .arg(QString::fromUtf8(bytes), describe(measured), describe(expected))));
+}
+
+void MeasureWidthsTest::positionsAreTheLayouts_data()
+{
+    QTest::addColumn<FontKind>("kind");
+    QTest::addColumn<QByteArray>("text");
+
+    // Runs of simple scripts, added up in the box's font.
+    QTest::newRow("ASCII") << FontKind::Box
+                           << QByteArray("one two three, four; five! (six) [seven] {eight} 0123456789 "
+                                         "~@#$%^&*_+=|\\/<>?\"'` office fluffy AVATAR To");
+    QTest::newRow("Latin-1 accents") << FontKind::Box
+                                     << QByteArray("café naïve façade Ærøskøbing ¿Qué? ¡Olé! «x» £5 ©®°±µ¶· "
+                                                   "¼½¾×÷ ß ÿ");
+    QTest::newRow("Latin extended") << FontKind::Box
+                                    << QByteArray("Łódź Ţară Şişli Čapek Œuvre ŋ ƒ ǅ ș ț ẞ Việt Nam Đặng");
+    QTest::newRow("Greek") << FontKind::Box << QByteArray("Καλημέρα κόσμε; ΑΒΓΔ ἀρχή ῥῆμα ΐ");
+    QTest::newRow("Cyrillic") << FontKind::Box
+                              << QByteArray(
+                                     "Съешь же ещё этих мягких французских булок, да выпей чаю. Ёё Її Ґґ");
+    QTest::newRow("general punctuation")
+        << FontKind::Box
+        << QByteArray("“quoted” ‘single’ — en–dash … • ‰ ′″ ‹› ‐‑‒ ※ ‼ ⁇ a\u2002b\u202fc\u205fd");
+    QTest::newRow("no-break spaces") << FontKind::Box << QByteArray("a\u00a0b c\u2007d e\u3000f");
+    QTest::newRow("CJK ideographs and punctuation")
+        << FontKind::Box << QByteArray("前三個選擇，「一」、『二』。三〇々〜 〔四〕【五】");
+    QTest::newRow("full-width forms") << FontKind::Box << QByteArray("ＡＢＣ１２３！？（）［］｛｝～￥￡ｚ");
+    QTest::newRow("scripts mixed in one run")
+        << FontKind::Box << QByteArray("abc 中文 αβγ, Ёж 123 ＡＢ， end");
+    // Spaces, digits and punctuation take the font of the script before them, or of the
+    // first script after them at the start of a run.
+    QTest::newRow("common characters after each script")
+        << FontKind::Box << QByteArray("中 1,2.? α 1,2.? ж 1,2.? a 1,2.? ＡＢ 1,2.?");
+    QTest::newRow("common characters before a script") << FontKind::Box << QByteArray("  ,1.?中 x");
+    QTest::newRow("common characters only") << FontKind::Box << QByteArray(" ,.;:!?0123456789 …—");
+
+    // Runs that must take the layout's path.
+    QTest::newRow("combining marks") << FontKind::Box
+                                     << QByteArray("e\u0301 a\u0308 o\u0302\u0323 ж\u0306 x\u20dd");
+    QTest::newRow("Arabic") << FontKind::Box << QByteArray("مرحبا بالعالم");
+    QTest::newRow("Hebrew") << FontKind::Box << QByteArray("שָׁלוֹם עולם");
+    QTest::newRow("Devanagari") << FontKind::Box << QByteArray("नमस्ते दुनिया");
+    QTest::newRow("Thai") << FontKind::Box << QByteArray("สวัสดีชาวโลก");
+    QTest::newRow("emoji and surrogates")
+        << FontKind::Box << QByteArray("smile 😀 ok 𝐀𝐁 𠀀 👍🏽");
+    QTest::newRow("format characters")
+        << FontKind::Box << QByteArray("co\u00adop a\u200bb c\u200dd e\u2060f g\u200fh i\u202ej");
+    QTest::newRow("malformed UTF-8") << FontKind::Box << QByteArray("abc\xff def \xc3(\xe4\xb8 x \xc3");
+    QTest::newRow("kerning font") << FontKind::Kerning << QByteArray("AVATAR To WAVE Ty 'Yo' office");
+    QTest::newRow("ligating font") << FontKind::Ligatures << QByteArray("office fluffy affine AVATAR");
+}
+
+void MeasureWidthsTest::positionsAreTheLayouts()
+{
+    QFETCH(FontKind, kind);
+    QFETCH(QByteArray, text);
+    compare(kind, text);
+}
+
+// Each character the engine may add up, in runs of a few: one of the Common script
+// (which takes the font of the script before it) after a letter of each simple script,
+// any other as it comes.
+void MeasureWidthsTest::everySimpleCharacterBesideEachScript()
+{
+    const std::pair<char16_t, char16_t> blocks[] = {
+        { 0x0020, 0x0250 }, // Basic Latin to Latin Extended-B
+        { 0x0370, 0x0500 }, // Greek and Coptic, Cyrillic
+        { 0x1e00, 0x2070 }, // Latin Extended Additional, Greek Extended, General Punctuation
+        { 0x3000, 0x3040 }, // CJK Symbols and Punctuation
+        { 0x4e00, 0xa000 }, // CJK Unified Ideographs
+        { 0xff01, 0xff61 }, // full-width ASCII and punctuation
+        { 0xffe0, 0xffef }, // full-width signs
+    };
+    const QString neighbours = QStringLiteral("a中αж");
+    constexpr int RunLength = 16;
+    for (const auto& [first, end] : blocks) {
+        for (int start = first; start < end; start += RunLength) {
+            QString run;
+            for (int code = start; code < end && code < start + RunLength; ++code) {
+                const QChar c(code);
+                if (c.script() != QChar::Script_Common) {
+                    run += c;
+                    continue;
+                }
+                for (QChar neighbour : neighbours)
+                    run += QString(neighbour) + c;
+            }
+            compare(FontKind::Box, run.toUtf8());
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+}
+
+QTEST_MAIN(MeasureWidthsTest)
+#include "tst_measurewidths.moc"
