@@ -35,7 +35,8 @@ public:
     void Complete();
 
     // From this many bytes on, an insertion leaves more lines waiting to be wrapped than
-    // a key may wait for.
+    // a key may wait for: the engine wraps shorter changes as they are made, and leaves
+    // these to the background (engine/patches/wrap-small-changes-at-once.patch).
     static constexpr int LargeInsertion = 64 * 1024;
 
     int TextLength() const { return textLength_; }
