@@ -79,7 +79,7 @@ std::string textWrappedInTheBackground()
     const QByteArray words[] = { "one", "caret", "déjà", "前三個", "moves", "a", "wrapped", "line",
         "前三個選擇前三個選擇前三個選擇" };
     QByteArray text;
-    for (int line = 0; text.size() < 3 * ScintillaWorkarounds::WrapKeeper::LargeInsertion; ++line) {
+    for (int line = 0; text.size() < 3 * ChangeTracker::LargeInsertion; ++line) {
         const int count = (line * 7) % 23;
         for (int word = 0; word < count; ++word)
             text += words[(line + word * 3) % std::size(words)] + ' ';
@@ -305,7 +305,7 @@ void TestLayout::checkBreaks(const QList<QPair<int, QByteArray>>& lines, const Q
 void TestLayout::linesInsertedWhileWrappingWaitsKeepTheirParts_data()
 {
     QTest::addColumn<int>("pastedLines");
-    // Laid out at once, and left to the background.
+    // Below and above the size from which the box moves the caret itself while they wait.
     QTest::newRow("a few lines") << 40;
     QTest::newRow("more than a large paste") << 1500;
 }

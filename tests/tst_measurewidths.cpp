@@ -4,8 +4,8 @@
 // it may add up (simple scripts in a font that neither kerns nor ligates) and runs it
 // must not (marks, complex scripts, surrogates, a kerning or ligating font) alike.
 
-#include "Fonts.h"
-#include "ScintillaWorkarounds.h"
+#include "core/Fonts.h"
+#include "richedit/ScintillaWorkarounds.h"
 
 #include <Platform.h>
 #include <QApplication>

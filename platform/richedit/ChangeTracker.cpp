@@ -16,7 +16,6 @@ ChangeTracker::ChangeTracker(
     , styles_(styles)
     , styleTable_(styleTable)
     , insertionColor_(insertionColor)
-    , wrapKeeper_(box)
 {
 }
 
@@ -65,10 +64,7 @@ void ChangeTracker::RecordColorChange(std::vector<ColoredSpan> spans)
 
 void ChangeTracker::beforeInsertion(int position, int length, Origin origin)
 {
-    if (length >= ScintillaWorkarounds::WrapKeeper::LargeInsertion)
-        ScintillaWorkarounds::MakeRoomForInsertion(box_, textLength_, length);
     textLength_ += length;
-    wrapKeeper_.BeforeInsertion(length);
     PendingChange change { true, position, length, origin, std::nullopt };
     if (!replacingText_) {
         if (origin == Origin::User)
@@ -118,11 +114,10 @@ void ChangeTracker::Complete()
         return;
     const PendingChange change = *std::exchange(pending_, std::nullopt);
     if (change.insertion) {
-        const bool wrappingWaits = wrapKeeper_.InsertionDone();
         if (!replacingText_)
             colorInsertion(change);
         emit TextInserted(change.position, change.length);
-        if (wrappingWaits)
+        if (change.length >= LargeInsertion)
             emit WrappingLeftToTheBackground();
     } else {
         emit TextRemoved(change.position, change.length);

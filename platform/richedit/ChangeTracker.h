@@ -2,7 +2,6 @@
 
 #include "richedit/ColorHistory.h"
 #include "richedit/RichTextMime.h"
-#include "richedit/ScintillaWorkarounds.h"
 #include "richedit/StyleRuns.h"
 
 #include <QObject>
@@ -35,6 +34,11 @@ public:
     void Announced(int position, int modificationType, int length, int token);
     void Complete();
 
+    // From this many bytes on, an insertion leaves more lines waiting to be wrapped than
+    // a key may wait for: the engine wraps shorter changes as they are made, and leaves
+    // these to the background (engine/patches/wrap-small-changes-at-once.patch).
+    static constexpr int LargeInsertion = 64 * 1024;
+
     int TextLength() const { return textLength_; }
 
     // While the whole text is replaced there is no history and no colour to keep.
@@ -57,7 +61,7 @@ signals:
     void TextAboutToBeRemoved(int position, int length);
     void TextRemoved(int position, int length);
     void ColorsChanged(int start, int end);
-    // An insertion too large to wrap at once left every line waiting to be wrapped.
+    // A large insertion left its lines waiting to be wrapped in the background.
     void WrappingLeftToTheBackground();
 
 private:
@@ -87,7 +91,6 @@ private:
     StyleTable& styleTable_;
     InsertionColorRule& insertionColor_;
     ColorHistory history_;
-    ScintillaWorkarounds::WrapKeeper wrapKeeper_;
     int textLength_ = 0;
     std::optional<PendingChange> pending_;
     bool replacingText_ = false;

@@ -5,6 +5,7 @@
 #include "richedit/LineBreaks.h"
 #include "richedit/RichEditInputMethod.h"
 #include "richedit/RichEditLines.h"
+#include "richedit/ScintillaWorkarounds.h"
 #include "richedit/TextAttributes.h"
 
 #include <QEvent>

@@ -2,47 +2,8 @@
 
 #include <QApplication>
 #include <QFont>
-#include <algorithm>
 
 namespace ScintillaWorkarounds {
-
-WrapKeeper::WrapKeeper(QsciScintillaBase* box)
-    : box_(box)
-{
-    box_->SendScintilla(QsciScintillaBase::SCI_ANNOTATIONSETVISIBLE, QsciScintillaBase::ANNOTATION_STANDARD);
-}
-
-void WrapKeeper::BeforeInsertion(int length)
-{
-    if (length < LargeInsertion || deferred_)
-        return;
-    box_->SendScintilla(QsciScintillaBase::SCI_ANNOTATIONSETVISIBLE, QsciScintillaBase::ANNOTATION_HIDDEN);
-    RewrapAll();
-    deferred_ = true;
-}
-
-bool WrapKeeper::InsertionDone()
-{
-    if (!deferred_)
-        return false;
-    box_->SendScintilla(QsciScintillaBase::SCI_ANNOTATIONSETVISIBLE, QsciScintillaBase::ANNOTATION_STANDARD);
-    deferred_ = false;
-    return true;
-}
-
-void WrapKeeper::RewrapAll()
-{
-    // Setting any style property, even to the value it has, marks the whole text.
-    box_->SendScintilla(QsciScintillaBase::SCI_STYLESETCHANGEABLE, 0, 1L);
-}
-
-void MakeRoomForInsertion(QsciScintillaBase* box, int textLength, int insertionLength)
-{
-    // An eighth more leaves room for a good while of typing at a copy's cost of memory.
-    const long long needed = static_cast<long long>(textLength) + insertionLength;
-    const long long room = std::max<long long>(WrapKeeper::LargeInsertion, needed / 8);
-    box->SendScintilla(QsciScintillaBase::SCI_ALLOCATE, static_cast<unsigned long>(needed + room));
-}
 
 void MeasureCharactersAlone()
 {

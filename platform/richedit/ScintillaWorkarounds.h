@@ -5,7 +5,8 @@
 // Where QScintilla 2.13 (with Scintilla 3.10, as Debian 12 ships it) does not behave
 // as the box must, and what the box does instead. Each names the test that shows the
 // behaviour without luck: if one of these stops being needed or stops working after an
-// upgrade, that test says so.
+// upgrade, that test says so. What the engine itself is the place to fix is a patch of
+// ours in engine/patches instead, with its test.
 namespace ScintillaWorkarounds {
 
 // HACK: QScintilla answers every notification of inserted or deleted text with an
@@ -18,34 +19,6 @@ namespace ScintillaWorkarounds {
 // Shown by tst_accessibility::editsAndMovesAreReported.
 constexpr unsigned long ModificationEventMask = QsciScintillaBase::SC_MOD_BEFOREINSERT
     | QsciScintillaBase::SC_MOD_BEFOREDELETE | QsciScintillaBase::SC_MOD_CONTAINER;
-
-// HACK: Scintilla keeps the lines it has still to wrap as one range of line numbers, and
-// when lines are inserted before the range's end it does not move the end: the last
-// lines waiting fall out of the range and keep a stale number of wrapped parts, in the
-// display and in every line lookup. So the box never leaves lines waiting in a range that
-// ends. Annotations shown (though none is ever set) make Scintilla wrap the lines around
-// every insertion and deletion at once; an insertion too large for that is instead let
-// through with them hidden, and the whole text is marked for rewrapping, which Scintilla
-// records as a range without an end.
-// Shown by tst_layout::linesInsertedWhileWrappingWaitsKeepTheirParts.
-class WrapKeeper
-{
-public:
-    explicit WrapKeeper(QsciScintillaBase* box);
-
-    // Insertions from this many bytes on are too large to wrap at once.
-    static constexpr int LargeInsertion = 64 * 1024;
-
-    void BeforeInsertion(int length);
-    // Says whether the insertion left its lines waiting to be wrapped in the background.
-    bool InsertionDone();
-    // Marks every line for rewrapping, done in the background as time allows.
-    void RewrapAll();
-
-private:
-    QsciScintillaBase* box_;
-    bool deferred_ = false;
-};
 
 // HACK: Scintilla lays out every line still waiting to be wrapped before it moves the
 // caret for a key, if the caret's line is among them (Editor::MovedCaret), so that it
@@ -63,14 +36,6 @@ private:
 // (RichEditCaretKeys); lines wrapped later lie above the view or below the caret and move
 // it no more.
 // Shown by tst_layout::caretStaysInViewAfterAPaste.
-
-// HACK: Scintilla grows its text buffer for an insertion by a margin worked out from
-// the text already there, so a text set or pasted into an empty box leaves almost no
-// room: a few keys later the next one copies the whole text into a larger buffer, which
-// at 10 MB keeps that key waiting for a tenth of a second. So before a large insertion
-// the box makes room for the insertion and for typing after it, while it copies anyway.
-// Shown by the typing benchmark's first keys after a paste (bench/tintpad_bench.cpp).
-void MakeRoomForInsertion(QsciScintillaBase* box, int textLength, int insertionLength);
 
 // HACK: QScintilla puts composing text from an input method into the document as a
 // tentative undo step, and undoes every step since, before each update of it. Whatever
