@@ -13,7 +13,9 @@
 #include <benchmark/benchmark.h>
 #include <cctype>
 #include <chrono>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -216,18 +218,18 @@ bool undoKey(const std::string& text, int position, int lengthBefore)
     return true;
 }
 
-void benchKeyAtPlace(benchmark::State& state, std::size_t size, Key key, Place place)
+// Times one key after another at the same place in the settled text, each undone before
+// the next; timedKey sends what is timed and gives its wait.
+void timeKeysAtPlace(
+    benchmark::State& state, const std::string& text, int position, const std::function<double()>& timedKey)
 {
-    const std::string& text = settledText(size);
-    setClipboard(ShortLine);
-    const int position = positionInWord(text, place);
     Bench->focusBox();
     placeCaret(position);
     std::vector<double> seconds;
     for (auto _ : state) {
         Bench->letTimePass(GapBetweenKeysMs);
         const int lengthBefore = Bench->box()->TextLength();
-        seconds.push_back(secondsUntilPainted(key));
+        seconds.push_back(timedKey());
         state.SetIterationTime(seconds.back());
         if (!undoKey(text, position, lengthBefore)) {
             state.SkipWithError("the key changed neither the text nor the caret");
@@ -238,37 +240,29 @@ void benchKeyAtPlace(benchmark::State& state, std::size_t size, Key key, Place p
         BoxHoldsSettledText = false;
         state.SkipWithError("the text differs after undoing the keys");
     }
-    state.counters["position"] = position;
     RecordWaits(state, seconds);
+}
+
+void benchKeyAtPlace(benchmark::State& state, std::size_t size, Key key, Place place)
+{
+    const std::string& text = settledText(size);
+    setClipboard(ShortLine);
+    const int position = positionInWord(text, place);
+    timeKeysAtPlace(state, text, position, [&] { return secondsUntilPainted(key); });
+    state.counters["position"] = position;
 }
 
 // An input method's composing key and then its commit, one of the two timed.
 void benchComposingAtPlace(benchmark::State& state, std::size_t size, Place place, bool timeCommit)
 {
     const std::string& text = settledText(size);
-    const int position = positionInWord(text, place);
     const QString ni = QStringLiteral("你");
-    Bench->focusBox();
-    placeCaret(position);
-    std::vector<double> seconds;
-    for (auto _ : state) {
-        Bench->letTimePass(GapBetweenKeysMs);
-        const int lengthBefore = Bench->box()->TextLength();
+    timeKeysAtPlace(state, text, positionInWord(text, place), [&] {
         const double composing = secondsUntilPainted([&] { sendComposed(ni); });
         Bench->letTimePass(GapBetweenKeysMs);
         const double committing = secondsUntilPainted([&] { sendCommitted(ni); });
-        seconds.push_back(timeCommit ? committing : composing);
-        state.SetIterationTime(seconds.back());
-        if (!undoKey(text, position, lengthBefore)) {
-            state.SkipWithError("the commit changed nothing");
-            break;
-        }
-    }
-    if (Bench->box()->Text() != text) {
-        BoxHoldsSettledText = false;
-        state.SkipWithError("the text differs after undoing the commits");
-    }
-    RecordWaits(state, seconds);
+        return timeCommit ? committing : composing;
+    });
 }
 
 void benchFirstKeyAfterPaste(benchmark::State& state, std::size_t size, Key key)
