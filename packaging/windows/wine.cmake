@@ -22,3 +22,20 @@ list(JOIN TINTPAD_WINEPATH ";" TINTPAD_WINEPATH)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.in ${PROJECT_BINARY_DIR}/wine-run @ONLY
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_BINARY_DIR}/wine-run)
+
+# Qt's offscreen platform, which the QtTest suites run on, takes its fonts from the
+# folder "fonts" in Qt's library folder, which a Windows Qt does not ship. A qt.conf beside
+# the build's programs moves that folder to one holding the fonts the Linux tests draw
+# with (DejaVu and a Chinese face); every other path stays Qt's own. The program's
+# windows platform draws with Wine's fonts and is not affected.
+set(TINTPAD_TEST_LIBRARIES "${PROJECT_BINARY_DIR}/test-libraries")
+file(MAKE_DIRECTORY "${TINTPAD_TEST_LIBRARIES}/fonts")
+foreach(font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
+        /usr/share/fonts/truetype/wqy/wqy-microhei.ttc)
+    if(NOT EXISTS "${font}")
+        message(FATAL_ERROR "The tests under Wine need ${font} (fonts-dejavu-core, fonts-wqy-microhei)")
+    endif()
+    file(COPY "${font}" DESTINATION "${TINTPAD_TEST_LIBRARIES}/fonts")
+endforeach()
+file(WRITE "${PROJECT_BINARY_DIR}/qt.conf"
+    "[Paths]\nPrefix=Z:${QT6_INSTALL_PREFIX}\nLibraries=Z:${TINTPAD_TEST_LIBRARIES}\n")
