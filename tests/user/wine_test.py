@@ -12,10 +12,20 @@ import subprocess
 import sys
 import time
 
-from keyboard_test import Shot, blue, find_window, fuchsia, green, keys, middle, red, run, typed
+from keyboard_test import Shot, find_window, keys, middle, run, typed
 
 # Wine starts slower than a native program, the first time in a prefix above all.
 START_TIMEOUT = 60
+
+
+# Wine draws the box's text in thin strokes blended into the white background, so hardly a
+# pixel has the pure colour (the bluest of "two" is #6969FF): a pixel counts as a colour
+# when that colour's channels stand well above the others, which grey and black text,
+# the white background and the window's frame never do.
+def red(r, g, b): return r - max(g, b) > 100
+def blue(r, g, b): return b - max(r, g) > 100
+def green(r, g, b): return g - max(r, b) > 60
+def fuchsia(r, g, b): return min(r, b) - g > 100 and abs(r - b) < 40
 
 
 class WineSession:
@@ -56,6 +66,9 @@ class WineSession:
     def close(self):
         """Closes the window with Alt+F4 and checks the exit code."""
         self.check(self.process.poll() is None, "the program still runs")
+        # Wine takes a moment to hand a window it restores from the task bar the focus.
+        run("xdotool", "windowactivate", "--sync", self.window)
+        time.sleep(1.0)
         keys(self.window, "alt+F4")
         try:
             code = self.process.wait(timeout=30)
@@ -133,16 +146,24 @@ def check_maximised(wine_run, exe, failures):
 
 def check_minimised(wine_run, exe, failures):
     # Another window has the focus, as when a person starts the program from a terminal.
-    session = WineSession(wine_run, exe, show="min", failures=failures)
-    if session.window is None:
-        return
-    state = session.state()
-    session.check("Iconic" in state or "_NET_WM_STATE_HIDDEN" in state,
-                  "start /min opens the window minimised (WM_STATE)")
-    active = run("xprop", "-root", "_NET_ACTIVE_WINDOW")
-    session.check(not re.search(rf"0x0*{int(session.window):x}\b", active),
-                  "and does not make it the active window (_NET_ACTIVE_WINDOW)")
-    session.close()
+    other = subprocess.Popen(["xmessage", "-title", "other", "another window"])
+    try:
+        other_window = find_window("other", timeout=10)
+        if other_window:
+            run("xdotool", "windowactivate", "--sync", other_window)
+        session = WineSession(wine_run, exe, show="min", failures=failures)
+        if session.window is None:
+            return
+        state = session.state()
+        session.check("Iconic" in state or "_NET_WM_STATE_HIDDEN" in state,
+                      "start /min opens the window minimised (WM_STATE)")
+        active = run("xprop", "-root", "_NET_ACTIVE_WINDOW")
+        session.check(bool(other_window) and re.search(rf"0x0*{int(other_window):x}\b", active),
+                      f"and leaves the other window active (_NET_ACTIVE_WINDOW: {active.strip()}, "
+                      f"the other window: {int(other_window or 0):#x}, the program's: {int(session.window):#x})")
+        session.close()
+    finally:
+        other.kill()
 
 
 def main():
