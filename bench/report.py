@@ -23,6 +23,8 @@ FIRST_KEYS = [("character", "after_paste"), ("left", "after_paste"), ("enter", "
 FRAME_MS = 16
 FLAT_RATIO = 4
 COPY_MS = 500
+# Pasting browser HTML: 1 MB of text within half a second, 10 MB within five.
+PASTE_HTML_MS = {1_000_000: 500, 10_000_000: 5000}
 LAYOUT_MS = 500
 UNDO_BYTES_PER_BYTE = 15
 
@@ -158,7 +160,19 @@ def typing_table(typing):
 def colours_table(colours):
     rows = []
     for size in sorted(colours):
+        paste = colours[size].get("paste_html")
+        if paste:
+            rows.append([size_name(size), wait({"median": paste.get("median_ms"), "max": paste.get("max_ms")}),
+                         f"{paste['html_bytes'] / 1e6:.1f}" if "html_bytes" in paste else "-"])
+    if rows:
+        table("Pasting HTML from a browser (ordinary text in spans of ten bytes in five colours, Ctrl+V until the box"
+              " has painted: median (longest) ms)", ["text", "paste ms", "HTML MB"], rows)
+
+    rows = []
+    for size in sorted(colours):
         copy, undo = colours[size].get("copy", {}), colours[size].get("undo_memory", {})
+        if not copy and not undo:
+            continue
         peak = undo.get("peak_rss")
         rows.append([size_name(size), wait({"median": copy.get("median_ms"), "max": copy.get("max_ms")})
                      if copy else "-",
@@ -208,6 +222,11 @@ def goals(figures, memory, typing, colours):
         r = memory[big]["peak"] / big
         checks.append((r < 15, "peak memory at 10 MB under 15 bytes per byte", f"{r:.1f}"))
     checks += typing_goals(typing, big, 10_000)
+    for size, limit in PASTE_HTML_MS.items():
+        paste = colours.get(size, {}).get("paste_html", {})
+        if "median_ms" in paste:
+            checks.append((paste["median_ms"] <= limit, f"pasting {size_name(size)} of text as browser HTML in"
+                           f" {size // 10} coloured spans (Ctrl+V) at most {limit} ms", f"{ms(paste['median_ms'])} ms"))
     copy = colours.get(big, {}).get("copy", {})
     if "median_ms" in copy:
         checks.append((copy["median_ms"] <= COPY_MS, f"copying 10 MB of coloured text (Ctrl+C) at most {COPY_MS} ms",

@@ -4,6 +4,7 @@
 
 #include "BenchForm.h"
 #include "BenchTexts.h"
+#include "HtmlPaste.h"
 #include "KeywordScans.h"
 #include "Typing.h"
 #include "richedit/RichEdit.h"
@@ -32,6 +33,8 @@ constexpr std::size_t MB = 1000 * KB;
 constexpr std::size_t Sizes[] = { 10 * KB, 100 * KB, 1 * MB, 10 * MB };
 // Sizes a hundred times apart show whether a key's cost grows with the text.
 constexpr std::size_t TypingSizes[] = { 10 * KB, 1 * MB, 10 * MB };
+// Text pasted from a browser as coloured HTML.
+constexpr std::size_t HtmlPasteSizes[] = { 1 * MB, 10 * MB };
 // The colouring as first designed is quadratic: beyond this it would run for hours.
 constexpr std::size_t LargestQuadraticSize = 100 * KB;
 constexpr KeywordDensity Densities[] = { KeywordDensity::Dense, KeywordDensity::Sparse };
@@ -356,6 +359,8 @@ void registerSize(std::size_t size)
     }
     if (std::find(std::begin(TypingSizes), std::end(TypingSizes), size) != std::end(TypingSizes))
         RegisterTypingBenchmarks(Bench, size);
+    if (std::find(std::begin(HtmlPasteSizes), std::end(HtmlPasteSizes), size) != std::end(HtmlPasteSizes))
+        RegisterHtmlPasteBenchmarks(Bench, size);
     const std::string suffix = "/" + std::to_string(size);
     benchmark::RegisterBenchmark(("colours/copy" + suffix).c_str(),
         [size](benchmark::State& state) { benchCopyColoured(state, size); })

@@ -155,20 +155,11 @@ void TestEditingColours::run(const QString& step)
 
 void TestEditingColours::dropClipboardAt(int position)
 {
-    QWidget* viewport = fixture->box()->viewport();
-    const QPoint point(
-        int(fixture->box()->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, position)),
-        int(fixture->box()->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, position)) + 2);
     const QMimeData* source = QApplication::clipboard()->mimeData();
     QMimeData dragged;
     for (const QString& format : source->formats())
         dragged.setData(format, source->data(format));
-    QDragEnterEvent enter(point, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &enter);
-    QDragMoveEvent move(point, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &move);
-    QDropEvent drop(point, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &drop);
+    fixture->drop(dragged, position);
 }
 
 void TestEditingColours::copyPutsColouredHtmlOnTheClipboard()
@@ -188,7 +179,8 @@ void TestEditingColours::copyPutsColouredHtmlOnTheClipboard()
     const QMimeData* mime = QApplication::clipboard()->mimeData();
     QVERIFY(mime->hasText());
     QVERIFY(mime->hasHtml());
-    QCOMPARE(mime->text(), QString("one <two>\r\nsix"));
+    // Other programs here end lines with LF; Qt's clipboard on Windows makes CR LF of it.
+    QCOMPARE(mime->text(), QString("one <two>\nsix"));
     // What a word processor reads: the coloured runs in spans, the rest plain, markup escaped.
     QString html = mime->html();
     html.remove(QRegularExpression("^.*<!--StartFragment-->|<!--EndFragment-->.*$"));

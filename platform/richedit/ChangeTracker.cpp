@@ -142,7 +142,7 @@ void ChangeTracker::colorInsertion(const PendingChange& change)
 StyleRuns ChangeTracker::insertedStyles(int position, int length)
 {
     const int insertionStyle = insertionColor_.StyleForInsertion(position, length, textLength_);
-    const std::optional<RichTextMime::ColoredText> pasted = std::exchange(pasted_, std::nullopt);
+    const std::optional<ColoredText> pasted = std::exchange(pasted_, std::nullopt);
     const auto isPasted = [&] {
         const auto* inserted = reinterpret_cast<const char*>(
             box_->SendScintilla(Sci::SCI_GETRANGEPOINTER, position, long(length)));
@@ -151,7 +151,7 @@ StyleRuns ChangeTracker::insertedStyles(int position, int length)
     if (!pasted || pasted->colors.empty() || !isPasted())
         return StyleRuns::Uniform(static_cast<unsigned char>(insertionStyle), length);
     StyleRuns styles;
-    for (const RichTextMime::ColorRun& run : pasted->colors)
+    for (const ColorRun& run : pasted->colors)
         styles.Append(
             static_cast<unsigned char>(run.color ? styleTable_.StyleFor(*run.color) : insertionStyle),
             run.length);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "richedit/ColorHistory.h"
-#include "richedit/RichTextMime.h"
+#include "richedit/ColoredText.h"
 #include "richedit/StyleRuns.h"
 
 #include <QObject>
@@ -54,7 +54,7 @@ public:
 
     // The text about to be pasted or dropped, with its colours. QScintilla hands it over
     // through a const function just before inserting it, hence const here.
-    void Pasting(std::optional<RichTextMime::ColoredText> text) const { pasted_ = std::move(text); }
+    void Pasting(std::optional<ColoredText> text) const { pasted_ = std::move(text); }
 
 signals:
     void TextInserted(int position, int length);
@@ -95,5 +95,5 @@ private:
     std::optional<PendingChange> pending_;
     bool replacingText_ = false;
     bool composing_ = false;
-    mutable std::optional<RichTextMime::ColoredText> pasted_;
+    mutable std::optional<ColoredText> pasted_;
 };

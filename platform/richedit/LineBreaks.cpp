@@ -30,3 +30,17 @@ bool HasCrLfLineBreaksOnly(std::string_view text)
     // Every LF follows a CR, so as many CRs as LFs means none stands alone.
     return std::count(text.begin(), text.end(), '\r') == std::count(text.begin(), text.end(), '\n');
 }
+
+AnsiString WithLfLineBreaks(std::string_view text)
+{
+    AnsiString result;
+    result.reserve(text.size());
+    std::size_t copiedTo = 0;
+    for (std::size_t i = text.find('\r'); i != std::string_view::npos; i = text.find('\r', copiedTo)) {
+        result.append(text, copiedTo, i - copiedTo);
+        result += '\n';
+        copiedTo = i + 1 < text.size() && text[i + 1] == '\n' ? i + 2 : i + 1;
+    }
+    result.append(text, copiedTo);
+    return result;
+}

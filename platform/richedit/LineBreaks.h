@@ -9,3 +9,5 @@
 AnsiString WithCrLfLineBreaks(std::string_view text);
 // Whether text needs no conversion: each CR followed by an LF and each LF after a CR.
 bool HasCrLfLineBreaksOnly(std::string_view text);
+// Text for other programs on this system: every CR LF, and any lone CR, as LF.
+AnsiString WithLfLineBreaks(std::string_view text);

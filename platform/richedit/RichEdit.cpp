@@ -5,6 +5,7 @@
 #include "richedit/LineBreaks.h"
 #include "richedit/RichEditInputMethod.h"
 #include "richedit/RichEditLines.h"
+#include "richedit/RichTextMime.h"
 #include "richedit/ScintillaWorkarounds.h"
 #include "richedit/TextAttributes.h"
 
@@ -338,7 +339,7 @@ bool TRichEdit::viewportEvent(QEvent* event)
 // over here just before it is inserted.
 QByteArray TRichEdit::fromMimeData(const QMimeData* source, bool& rectangular) const
 {
-    std::optional<RichTextMime::ColoredText> pasted = RichTextMime::Read(source);
+    std::optional<ColoredText> pasted = RichTextMime::Read(source);
     QByteArray text;
     if (pasted) {
         rectangular = false;
@@ -359,7 +360,8 @@ QMimeData* TRichEdit::toMimeData(const QByteArray& text, bool rectangular) const
     const TextSelection s = selection();
     const int length = s.End() - s.Start();
     if (rectangular || length != text.size())
-        return QsciScintillaBase::toMimeData(text, rectangular);
+        return QsciScintillaBase::toMimeData(
+            QByteArray::fromStdString(WithLfLineBreaks(text.toStdString())), rectangular);
     RichTextMime::ColoredCopy copy(text);
     styles_.ForEachRun(s.Start(), s.End(),
         [&](std::size_t runLength, unsigned char style) { copy.Add(runLength, styleTable_.ColorOf(style)); });

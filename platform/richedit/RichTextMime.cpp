@@ -1,12 +1,10 @@
 #include "richedit/RichTextMime.h"
 
+#include "richedit/HtmlReader.h"
 #include "richedit/LineBreaks.h"
 
 #include <QColor>
 #include <QMimeData>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QTextFragment>
 
 namespace RichTextMime {
 
@@ -112,55 +110,14 @@ void appendEscaped(QByteArray& out, std::string_view text)
     out.append(text.data() + copiedTo, qsizetype(text.size() - copiedTo));
 }
 
-TColor colorOf(const QColor& color)
-{
-    return TColor(color.red() | (color.green() << 8) | (color.blue() << 16));
-}
-
-void appendPart(ColoredText& out, const QString& part, std::optional<TColor> color)
-{
-    if (part.isEmpty())
-        return;
-    const AnsiString bytes = part.toStdString();
-    out.text += bytes;
-    if (!out.colors.empty() && out.colors.back().color == color)
-        out.colors.back().length += bytes.size();
-    else
-        out.colors.push_back({ bytes.size(), color });
-}
-
-ColoredText fromHtml(const QString& html)
-{
-    QTextDocument document;
-    document.setHtml(html);
-    ColoredText out;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        if (block != document.begin())
-            appendPart(out, QStringLiteral("\r\n"), std::nullopt);
-        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
-            QString part = fragment.fragment().text();
-            // Line breaks inside a paragraph; images and other objects have no text.
-            part.replace(QChar::LineSeparator, QLatin1String("\r\n"));
-            part.remove(QChar::ObjectReplacementCharacter);
-            const QTextCharFormat format = fragment.fragment().charFormat();
-            std::optional<TColor> color;
-            if (format.hasProperty(QTextFormat::ForegroundBrush)
-                && format.foreground().style() != Qt::NoBrush)
-                color = colorOf(format.foreground().color());
-            appendPart(out, part, color);
-        }
-    }
-    return out;
-}
-
 } // namespace
 
-ColoredCopy::ColoredCopy(const QByteArray& plainText)
-    : plainText_(plainText)
+ColoredCopy::ColoredCopy(const QByteArray& text)
+    : text_(text)
 {
     // Room for markup around a run of every few characters, as after the keyword colouring:
     // growing by copying megabytes would cost more than reserving address space.
-    html_.reserve(4 * plainText.size() + 256);
+    html_.reserve(4 * text.size() + 256);
     html_.append("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><!--StartFragment-->"
                  "<div style=\"white-space:pre-wrap\">");
     own_.append(Magic);
@@ -168,7 +125,7 @@ ColoredCopy::ColoredCopy(const QByteArray& plainText)
 
 void ColoredCopy::Add(std::size_t length, std::optional<TColor> color)
 {
-    const std::string_view text(plainText_.constData() + added_, length);
+    const std::string_view text(text_.constData() + added_, length);
     added_ += length;
     const std::size_t index = color ? paletteIndex(*color) + 1 : 0;
     if (color && *color != clWindowText) {
@@ -197,7 +154,8 @@ std::size_t ColoredCopy::paletteIndex(TColor color)
 void ColoredCopy::AddTo(QMimeData* mime)
 {
     // All three as UTF-8, which other programs read as they are; QMimeData decodes them for Qt.
-    mime->setData(QStringLiteral("text/plain"), plainText_);
+    mime->setData(
+        QStringLiteral("text/plain"), QByteArray::fromStdString(WithLfLineBreaks(text_.toStdString())));
     html_.append("</div><!--EndFragment--></body></html>");
     mime->setData(QStringLiteral("text/html"), html_);
     appendNumber(own_, palette_.size());
@@ -217,7 +175,7 @@ std::optional<ColoredText> Read(const QMimeData* mime)
             return own;
     }
     if (mime->hasHtml())
-        return fromHtml(mime->html());
+        return HtmlReader::Read(mime->html().toUtf8());
     return std::nullopt;
 }
 

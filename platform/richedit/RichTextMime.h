@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/AnsiString.h"
 #include "core/Colors.h"
+#include "richedit/ColoredText.h"
 
 #include <QByteArray>
 #include <optional>
@@ -14,24 +14,11 @@ class QMimeData;
 // Coloured text on the clipboard and in drag and drop. Besides the plain text, copied
 // text goes out as HTML, which word processors and mail read with its colours, and in
 // a format of the box's own that gives another box each character's colour exactly.
-// Coming in, that format is preferred, then HTML (read by Qt's own HTML reader), then
-// plain text.
+// Coming in, that format is preferred, then HTML (HtmlReader), then plain text.
+//
+// The plain text has the line breaks of the system's other programs: LF, which Qt's
+// clipboard on Windows turns into CR LF there.
 namespace RichTextMime {
-
-// length bytes of one colour; no colour means "as typed text would be".
-struct ColorRun
-{
-    std::size_t length = 0;
-    std::optional<TColor> color;
-};
-
-struct ColoredText
-{
-    // Line breaks as CR LF.
-    AnsiString text;
-    // As long as the text together, or empty for text without colours.
-    std::vector<ColorRun> colors;
-};
 
 extern const char* const ColorsMimeType;
 
@@ -40,8 +27,8 @@ extern const char* const ColorsMimeType;
 class ColoredCopy
 {
 public:
-    // plainText is the copied text as other programs get it (UTF-8, CR LF line breaks).
-    explicit ColoredCopy(const QByteArray& plainText);
+    // text is the copied text as the box holds it (UTF-8, CR LF line breaks).
+    explicit ColoredCopy(const QByteArray& text);
     // The next length bytes of the text have this colour.
     void Add(std::size_t length, std::optional<TColor> color);
     // Puts the plain text, HTML and the box's own format into mime.
@@ -51,7 +38,7 @@ private:
     // Where color stands in the palette, which it joins if new.
     std::size_t paletteIndex(TColor color);
 
-    QByteArray plainText_;
+    QByteArray text_;
     std::size_t added_ = 0;
     QByteArray html_;
     QByteArray own_;

@@ -32,10 +32,19 @@ done
 check "it does not depend on Debian's QScintilla" test -z "$(grep -F libqscintilla <<<"$depends")"
 check "its copyright file names QScintilla's holders" \
     grep -qF "Riverbank Computing Limited" <(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/tintpad/copyright)
-# Every dependency must be a package that this system's package database knows.
+# Every dependency must be a package that this system's package database knows, or one
+# that a known package provides.
+known_package() {
+    apt-cache show "$1" >/dev/null 2>&1 ||
+        apt-cache showpkg "$1" | sed -n '/^Reverse Provides:/,$p' | tail -n +2 | grep -q .
+}
 for package in $(tr '|' ' ' <<<"$depends"); do
-    check "$package is a known Debian package" apt-cache show "$package"
+    check "$package is a known Debian package" known_package "$package"
 done
+# Qt's CSS reader, which the program uses, is not part of Qt's stable interface: the
+# package asks for the Qt it was built with (dpkg-shlibdeps finds that in Qt's symbols).
+check "it asks for the Qt it was built with" \
+    grep -qE '(^|, )qt6-base-abi \(= [0-9.]+\)' <<<"$(dpkg-deb -f "$deb" Depends)"
 
 # The captions' font: any of a few, the smallest download first, so that apt picks
 # that one where there is none.

@@ -3,7 +3,10 @@
 #include "ColorLetters.h"
 #include "richedit/RichEdit.h"
 
+#include <QApplication>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
 #include <QWidget>
 #include <memory>
@@ -31,6 +34,20 @@ public:
 
     TRichEdit* box() const { return box_; }
     QLineEdit* other() const { return other_; }
+
+    // Drags data from another program over the box and drops it at position.
+    void drop(const QMimeData& dragged, int position) const
+    {
+        QWidget* viewport = box_->viewport();
+        const QPoint point(int(box_->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, position)),
+            int(box_->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, position)) + 2);
+        QDragEnterEvent enter(point, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        QDragMoveEvent move(point, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QDropEvent drop(point, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &drop);
+    }
 
     // One letter per byte, as ColorLetters writes them.
     std::string colorLetters() const { return ColorLetters::lettersOf(box_->Colors()); }

@@ -100,6 +100,12 @@ def main():
     check("color:#0000ff\">two</span>" in html, "the HTML carries the word's blue")
     check(clipboard("UTF8_STRING") == "two", "the plain text is the word")
 
+    # Several lines copied: another program reads them with this system's line breaks.
+    keys(window, "ctrl+a", "ctrl+c")
+    lines = clipboard("UTF8_STRING")
+    check("\r" not in lines and lines.count("\n") >= 4, f"the plain text has LF line breaks ({lines!r})")
+    check(clipboard("text/plain") == lines, "text/plain is the same text")
+
     return session.close()
 
 

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/AnsiString.h"
+#include "core/Colors.h"
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+// length bytes of one colour; no colour means "as typed text would be".
+struct ColorRun
+{
+    std::size_t length = 0;
+    std::optional<TColor> color;
+
+    friend bool operator==(const ColorRun&, const ColorRun&) = default;
+};
+
+// Text with its colours, as it comes in from the clipboard or a drop.
+struct ColoredText
+{
+    // Line breaks as CR LF.
+    AnsiString text;
+    // As long as the text together, or empty for text without colours.
+    std::vector<ColorRun> colors;
+
+    // Appends bytes in color, joining the last run when it has the same colour.
+    void Append(std::string_view bytes, std::optional<TColor> color)
+    {
+        if (bytes.empty())
+            return;
+        text += bytes;
+        if (!colors.empty() && colors.back().color == color)
+            colors.back().length += bytes.size();
+        else
+            colors.push_back({ bytes.size(), color });
+    }
+};

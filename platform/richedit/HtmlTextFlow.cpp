@@ -1,0 +1,120 @@
+#include "richedit/HtmlTextFlow.h"
+
+namespace {
+
+constexpr std::string_view LineBreak = "\r\n";
+
+// HTML's white space; no-break spaces and other Unicode spaces are text.
+bool isCollapsible(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+} // namespace
+
+void HtmlTextFlow::AddText(std::string_view utf8, std::optional<TColor> color, WhiteSpace whiteSpace)
+{
+    if (whiteSpace == WhiteSpace::Collapse)
+        addCollapsed(utf8, color);
+    else
+        addKept(utf8, color, whiteSpace);
+}
+
+void HtmlTextFlow::addCollapsed(std::string_view text, std::optional<TColor> color)
+{
+    lastKeptWasCr_ = false;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = at;
+        while (end < text.size() && isCollapsible(text[end]))
+            ++end;
+        if (end > at && spaceAllowed_ && !pendingSpace_)
+            pendingSpace_ = color;
+        at = end;
+        while (end < text.size() && !isCollapsible(text[end]))
+            ++end;
+        if (end > at) {
+            startContent();
+            append(text.substr(at, end - at), color);
+            spaceAllowed_ = true;
+        }
+        at = end;
+    }
+}
+
+void HtmlTextFlow::addKept(std::string_view text, std::optional<TColor> color, WhiteSpace whiteSpace)
+{
+    std::size_t at = 0;
+    if (lastKeptWasCr_ && !text.empty() && text.front() == '\n')
+        at = 1;
+    lastKeptWasCr_ = false;
+    while (at < text.size()) {
+        const std::size_t lineEnd = std::min(text.find_first_of("\r\n", at), text.size());
+        if (lineEnd > at) {
+            const std::string_view line = text.substr(at, lineEnd - at);
+            if (whiteSpace == WhiteSpace::KeepLineBreaks) {
+                addCollapsed(line, color);
+            } else {
+                startContent();
+                append(line, color);
+                spaceAllowed_ = true;
+            }
+        }
+        if (lineEnd == text.size())
+            break;
+        AddLineBreak(color);
+        at = lineEnd + 1;
+        if (text[lineEnd] == '\r') {
+            if (at == text.size())
+                lastKeptWasCr_ = true;
+            else if (text[at] == '\n')
+                ++at;
+        }
+    }
+}
+
+void HtmlTextFlow::AddLineBreak(std::optional<TColor> color)
+{
+    pendingSpace_.reset();
+    startContent();
+    append(LineBreak, color);
+    spaceAllowed_ = false;
+}
+
+void HtmlTextFlow::AddBlockBoundary()
+{
+    pendingSpace_.reset();
+    lastKeptWasCr_ = false;
+    if (contentSinceBlockBoundary_)
+        breakPending_ = true;
+}
+
+void HtmlTextFlow::AddCellSeparator()
+{
+    pendingSpace_.reset();
+    lastKeptWasCr_ = false;
+    startContent();
+    append("\t", std::nullopt);
+    spaceAllowed_ = false;
+}
+
+void HtmlTextFlow::startContent()
+{
+    if (breakPending_) {
+        append(LineBreak, std::nullopt);
+        breakPending_ = false;
+        contentSinceBlockBoundary_ = false;
+        spaceAllowed_ = false;
+        pendingSpace_.reset();
+    }
+    if (pendingSpace_) {
+        append(" ", *pendingSpace_);
+        pendingSpace_.reset();
+    }
+    contentSinceBlockBoundary_ = true;
+}
+
+void HtmlTextFlow::append(std::string_view bytes, std::optional<TColor> color)
+{
+    text_.Append(bytes, color);
+}
