@@ -166,7 +166,10 @@ class Checker:
         own = "/" in program and not program.startswith("/")
         if own:
             self.path(where, program)
-        script = os.path.join(self.source, program.removeprefix("./")) if own else None
+        # The options of the project's own scripts are checked against their text; the
+        # build's programs are not read.
+        in_build = program.removeprefix("./").startswith(BUILD_TREES)
+        script = os.path.join(self.source, program.removeprefix("./")) if own and not in_build else None
         script_text = ""
         if script and os.path.isfile(script):
             with open(script, encoding="utf-8", errors="replace") as f:
@@ -187,7 +190,7 @@ class Checker:
             elif previous == "-R" and program == "ctest":
                 if not any(re.search(argument, test) for test in self.tests()):
                     self.problem(where, f"ctest -R {argument} selects no test")
-            elif argument.startswith("--") and own and script_text:
+            elif argument.startswith("--") and script_text:
                 flag = argument.split("=", 1)[0]
                 if flag not in script_text:
                     self.problem(where, f"{program} has no option {flag}")
