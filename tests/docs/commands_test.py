@@ -97,8 +97,12 @@ class Checker:
 
     def targets(self):
         if self._targets is None:
-            out = subprocess.run(["cmake", "--build", self.build, "--target", "help"],
-                                 capture_output=True, text=True).stdout
+            # Listed without building anything: the tests may run while this one does.
+            if os.path.exists(os.path.join(self.build, "build.ninja")):
+                listing = ["ninja", "-C", self.build, "-t", "targets", "all"]
+            else:
+                listing = ["make", "-C", self.build, "help"]
+            out = subprocess.run(listing, capture_output=True, text=True).stdout
             self._targets = set(re.findall(r"^(?:\.\.\. )?([\w.+-]+)(?::|$| )", out, re.MULTILINE))
         return self._targets
 
