@@ -181,6 +181,11 @@ void colour(TRichEdit* box, const QString& line, const std::vector<ColourRun>& c
     box->SetSelStart(0);
 }
 
+QString describe(const QString& text, int offset)
+{
+    return QStringLiteral("offset %1 (%2) of \"%3\"").arg(offset).arg(text.mid(offset, 1), text);
+}
+
 // The first pixel where two pictures of the same size differ, or none.
 std::optional<QPoint> firstDifference(const QImage& a, const QImage& b)
 {
@@ -191,6 +196,29 @@ std::optional<QPoint> firstDifference(const QImage& a, const QImage& b)
         }
     }
     return std::nullopt;
+}
+
+// Where the box's rows of a line are drawn otherwise than Qt draws them, or "".
+QString differenceFromQtsDrawing(TRichEdit* box, const QtLayoutOfLine& qt)
+{
+    const int width = box->viewport()->width();
+    const QImage expected = qt.drawn(width);
+    const int rowHeight = expected.height() / qt.rowCount();
+    const QImage shot = box->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage drawn(width, expected.height(), QImage::Format_RGB32);
+    QPainter painter(&drawn);
+    for (int i = 0; i < qt.rowCount(); ++i)
+        painter.drawImage(QPoint(0, i * rowHeight), shot, QRect(0, qt.rowTop(i), width, rowHeight));
+    painter.end();
+    const std::optional<QPoint> difference = firstDifference(drawn, expected);
+    if (!difference)
+        return QString();
+    const QTextLine row = qt.row(difference->y() / rowHeight);
+    const int under = row.xToCursor(difference->x() - qt.textLeft(), QTextLine::CursorOnCharacter);
+    return QStringLiteral("the box draws row %1 otherwise than Qt from x %2, at %3")
+        .arg(difference->y() / rowHeight)
+        .arg(difference->x())
+        .arg(describe(qt.text(), under));
 }
 
 // Clicks at a point of the box; clicks closer than Scintilla's double-click distance
@@ -207,6 +235,17 @@ int caretX(TRichEdit* box)
         box->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0, box->SendScintilla(Sci::SCI_GETCURRENTPOS)));
 }
 
+// The character Qt's layout has under a whole column of pixels, if it is one character
+// from a little left of the column to a little right of it.
+std::optional<int> characterCovering(const QTextLine& line, int column)
+{
+    const int under = line.xToCursor(column + 0.5, QTextLine::CursorOnCharacter);
+    if (line.xToCursor(column - 0.5, QTextLine::CursorOnCharacter) != under
+        || line.xToCursor(column + 1.5, QTextLine::CursorOnCharacter) != under)
+        return std::nullopt;
+    return under;
+}
+
 // The cursor position Qt's layout gives x, where a small move of x does not change it:
 // exactly on an edge or between the halves of a character Qt and the box may take
 // either side.
@@ -216,11 +255,6 @@ std::optional<int> clearCursorAt(const QTextLine& line, qreal x, QTextLine::Curs
     if (line.xToCursor(x - 0.3, mode) != cursor || line.xToCursor(x + 0.3, mode) != cursor)
         return std::nullopt;
     return cursor;
-}
-
-QString describe(const QString& text, int offset)
-{
-    return QStringLiteral("offset %1 (%2) of \"%3\"").arg(offset).arg(text.mid(offset, 1), text);
 }
 
 } // namespace
@@ -241,6 +275,8 @@ private slots:
     void pointsAreFoundAsQtFindsThem();
     void clicksPutTheCaretWhereQtPutsIt_data() { linesAreDrawnAsQtDrawsThem_data(); }
     void clicksPutTheCaretWhereQtPutsIt();
+    void selectionsCoverTheirCharacters_data();
+    void selectionsCoverTheirCharacters();
     void typedTextGoesInAtTheCaret();
     void theCommandsColourTheWordsTheyName();
 
@@ -299,29 +335,13 @@ std::unique_ptr<QtLayoutOfLine> RightToLeftTest::showLine()
 void RightToLeftTest::linesAreDrawnAsQtDrawsThem()
 {
     const auto qt = showLine();
-    TRichEdit* box = fixture->box();
-    const int width = box->viewport()->width();
-    const QImage expected = qt->drawn(width);
-    const int rowHeight = expected.height() / qt->rowCount();
-    const QImage shot = box->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    QImage drawn(width, expected.height(), QImage::Format_RGB32);
-    for (int i = 0; i < qt->rowCount(); ++i) {
-        QPainter painter(&drawn);
-        painter.drawImage(QPoint(0, i * rowHeight), shot, QRect(0, qt->rowTop(i), width, rowHeight));
-    }
-    const std::optional<QPoint> difference = firstDifference(drawn, expected);
-    if (difference) {
-        const QTextLine row = qt->row(difference->y() / rowHeight);
-        const int under = row.xToCursor(difference->x() - qt->textLeft(), QTextLine::CursorOnCharacter);
-        QFAIL(qPrintable(QStringLiteral("the box draws row %1 otherwise than Qt from x %2, at %3")
-                             .arg(difference->y() / rowHeight)
-                             .arg(difference->x())
-                             .arg(describe(qt->text(), under))));
-    }
+    const QString difference = differenceFromQtsDrawing(fixture->box(), *qt);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
     // The rows fit the box.
-    for (int i = 0; i < qt->rowCount(); ++i)
-        QVERIFY2(
-            qt->textLeft() + qt->row(i).naturalTextWidth() <= width, qPrintable(QString("row %1").arg(i)));
+    for (int i = 0; i < qt->rowCount(); ++i) {
+        QVERIFY2(qt->textLeft() + qt->row(i).naturalTextWidth() <= fixture->box()->viewport()->width(),
+            qPrintable(QString("row %1").arg(i)));
+    }
 }
 
 // The character under each point of a row is the one Qt's layout has there.
@@ -393,42 +413,102 @@ void RightToLeftTest::clicksPutTheCaretWhereQtPutsIt()
     }
 }
 
-// Keys and an input method's commit go in at the caret, in the order of the text;
-// after each, the caret is drawn where Qt draws the cursor in the line typed so far.
-// Left and Right move through the text in its order, as in Qt's own text boxes.
+void RightToLeftTest::selectionsCoverTheirCharacters_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("a word inside a right-to-left run")
+        << QStringLiteral("שלום עולם יפה") << QStringLiteral("עולם");
+    QTest::newRow("across a change of direction")
+        << QStringLiteral("ab אבג דהו cd") << QStringLiteral("b אב");
+    QTest::newRow("digits and Hebrew") << QStringLiteral("שלום abc 123 עולם") << QStringLiteral("23 עו");
+    QTest::newRow("across the rows of a wrapped line") << QStringLiteral("שלום עולם ").repeated(5)
+            + QStringLiteral("סוף") << QStringLiteral("עולם שלום עולם");
+}
+
+// The highlight of a selection lies on exactly the characters it holds, wherever each
+// is drawn: a stretch of the text can show as several pieces of a row.
+void RightToLeftTest::selectionsCoverTheirCharacters()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, selected);
+    TRichEdit* box = fixture->box();
+    box->SetText((line + QStringLiteral("\r\n")).toStdString());
+    const int first = int(line.indexOf(selected));
+    const int end = first + int(selected.size());
+    box->setFocus();
+    box->SetSelStart(int(line.left(first).toUtf8().size()));
+    box->SetSelLength(int(selected.toUtf8().size()));
+    // Only the selection is to show, not the caret at one of its ends.
+    box->SendScintilla(Sci::SCI_SETCARETSTYLE, Sci::CARETSTYLE_INVISIBLE);
+    box->viewport()->repaint();
+    const QImage shot = box->viewport()->grab().toImage();
+    const QRgb highlight = box->palette().color(QPalette::Active, QPalette::Highlight).rgb();
+    const QtLayoutOfLine qt(box, 0, {});
+    for (int i = 0; i < qt.rowCount(); ++i) {
+        const QtLayoutOfLine::CursorRow row = qt.cursorRow(i);
+        for (int x = 0; x < row.line().naturalTextWidth(); ++x) {
+            const auto under = characterCovering(row.line(), x);
+            if (!under)
+                continue;
+            const int offset = row.start + *under;
+            const bool highlighted = shot.pixel(qt.textLeft() + x, qt.rowTop(i)) == highlight;
+            QVERIFY2(highlighted == (offset >= first && offset < end),
+                qPrintable(
+                    QStringLiteral("x %1 of row %2, over %3, is %4")
+                        .arg(qt.textLeft() + x)
+                        .arg(i)
+                        .arg(describe(line, offset), highlighted ? "highlighted" : "not highlighted")));
+        }
+    }
+}
+
+// Keys and an input method's commit go in at the caret, in the order of the text, here
+// in blue after a red word; after each, the caret is drawn where Qt draws the cursor in
+// the line typed so far, and Left and Right move through the text in its order, as in
+// Qt's own text boxes. The line is drawn as Qt draws it.
 void RightToLeftTest::typedTextGoesInAtTheCaret()
 {
     TRichEdit* box = fixture->box();
-    box->SetText("");
+    QString line = QStringLiteral("one");
+    box->SetText(line.toStdString());
+    colour(box, line, { { line, clRed } });
     box->setFocus();
-    const auto caretAsQtDrawsIt = [box](int caretOffset) {
-        QtLayoutOfLine qt(box, 0, {});
-        return qt.textLeft() + qt.row(0).cursorToX(caretOffset);
+    box->SetSelStart(int(line.size()));
+    box->SelAttributes()->SetColor(clBlue);
+    const auto caretAsQtDrawsIt = [box](int offset) {
+        const QtLayoutOfLine qt(box, 0, {});
+        return qt.textLeft() + qt.row(0).cursorToX(offset);
     };
-    QString typed;
-    for (const QString& key : { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral(" "),
-             QStringLiteral("ש"), QStringLiteral("ל"), QStringLiteral("ו"), QStringLiteral("ם"),
-             QStringLiteral(" "), QStringLiteral("1"), QStringLiteral("2") }) {
+    for (const QString& key :
+        { QStringLiteral(" "), QStringLiteral("ש"), QStringLiteral("ל"), QStringLiteral("ו"),
+            QStringLiteral("ם"), QStringLiteral(" "), QStringLiteral("1"), QStringLiteral("2") }) {
         // As a Hebrew keyboard layout sends it: a key with its text.
         QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, key, Qt::NoModifier);
-        typed += key;
-        QCOMPARE(QString::fromStdString(box->Text()), typed);
-        QVERIFY2(qAbs(caretX(box) - caretAsQtDrawsIt(int(typed.size()))) <= 1,
-            qPrintable(QStringLiteral("after typing \"%1\"").arg(typed)));
+        line += key;
+        QCOMPARE(QString::fromStdString(box->Text()), line);
+        QVERIFY2(qAbs(caretX(box) - caretAsQtDrawsIt(int(line.size()))) <= 1,
+            qPrintable(QStringLiteral("after typing \"%1\"").arg(line)));
     }
     QInputMethodEvent commit;
-    commit.setCommitString(QStringLiteral(" עולם"));
+    commit.setCommitString(QStringLiteral(" אב"));
     QApplication::sendEvent(box, &commit);
-    typed += QStringLiteral(" עולם");
-    QCOMPARE(QString::fromStdString(box->Text()), typed);
-    for (int offset = int(typed.size()) - 1; offset >= 0; --offset) {
+    line += QStringLiteral(" אב");
+    QCOMPARE(QString::fromStdString(box->Text()), line);
+    for (int offset = int(line.size()) - 1; offset >= 0; --offset) {
         QTest::keyClick(box, Qt::Key_Left);
-        QCOMPARE(box->CaretPosition(), int(typed.left(offset).toUtf8().size()));
+        QCOMPARE(box->CaretPosition(), int(line.left(offset).toUtf8().size()));
         QVERIFY2(qAbs(caretX(box) - caretAsQtDrawsIt(offset)) <= 1,
-            qPrintable(QStringLiteral("Left to %1").arg(describe(typed, offset))));
+            qPrintable(QStringLiteral("Left to %1").arg(describe(line, offset))));
     }
     QTest::keyClick(box, Qt::Key_Right);
     QCOMPARE(box->CaretPosition(), 1);
+    box->SendScintilla(Sci::SCI_SETCARETSTYLE, Sci::CARETSTYLE_INVISIBLE);
+    box->viewport()->repaint();
+    const QString typed = line.mid(3);
+    const QString difference = differenceFromQtsDrawing(
+        box, QtLayoutOfLine(box, 0, { { QStringLiteral("one"), clRed }, { typed, clBlue } }));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 // 前三個 colours the keywords inside right-to-left lines and 選擇 a whole line, each on
@@ -453,17 +533,9 @@ void RightToLeftTest::theCommandsColourTheWordsTheyName()
         { { QStringLiteral("two"), clBlue } },
         { { lines[2], clFuchsia } },
     };
-    const QImage shot = box->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     for (int line = 0; line < 3; ++line) {
-        const QtLayoutOfLine qt(box, line, colours[line]);
-        const QImage expected = qt.drawn(shot.width());
-        const QImage drawn = shot.copy(0, qt.rowTop(0), shot.width(), expected.height());
-        const std::optional<QPoint> difference = firstDifference(drawn, expected);
-        if (difference)
-            QFAIL(qPrintable(QStringLiteral("line %1 differs from Qt's drawing at x %2, y %3")
-                                 .arg(line)
-                                 .arg(difference->x())
-                                 .arg(difference->y())));
+        const QString difference = differenceFromQtsDrawing(box, QtLayoutOfLine(box, line, colours[line]));
+        QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("line %1: %2").arg(line).arg(difference)));
     }
 }
 
