@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTextLayout>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
