@@ -25,6 +25,13 @@ constexpr std::array OrdinaryWords = { "the", "of", "and", "a", "to", "in", "is"
     "people", "my", "over", "know", "water", "than", "call", "first", "who", "may", "down", "side", "been",
     "now", "find", "one", "two", "three", "someone", "network", "café", "naïve" };
 
+// Arabic prose words, the common short ones most often; none is a keyword.
+constexpr std::array ArabicWords = { "في", "من", "على", "إلى", "أن", "هذا", "التي", "الذي", "كان", "مع", "عن",
+    "هذه", "كل", "بين", "قد", "لم", "ما", "لا", "هو", "هي", "ذلك", "بعد", "عند", "حتى", "إذا", "كما", "أو",
+    "ثم", "يوم", "الكتاب", "المدينة", "البيت", "الماء", "الشمس", "القمر", "الناس", "العالم", "الحياة",
+    "الوقت", "الطريق", "العمل", "اللغة", "العربية", "جميل", "كبير", "صغير", "جديد", "قديم", "كتب", "قرأ",
+    "ذهب", "جاء", "قال", "رأى", "سمع", "أحب", "مدرسة", "طالب", "معلم", "سلام" };
+
 constexpr int LinesPerSparseKeyword = 100;
 constexpr int LinesPerLongLine = 20;
 constexpr int FewestWordsPerOrdinaryLine = 6;
@@ -132,6 +139,26 @@ private:
     }
 };
 
+// Sentences of Arabic words with the Arabic comma now and then, a line break after a
+// sentence or two.
+class ArabicLineWriter : public LineWriter
+{
+public:
+    using LineWriter::LineWriter;
+
+private:
+    void writeLine() override
+    {
+        const int words = pick(FewestWordsPerOrdinaryLine, MostWordsPerOrdinaryLine);
+        for (int word = 0; word < words; ++word) {
+            if (word > 0)
+                text_ += pick(0, 7) == 0 ? "، " : " ";
+            text_ += ArabicWords[pick(0, ArabicWords.size() - 1)];
+        }
+        text_ += ".\r\n";
+    }
+};
+
 } // namespace
 
 std::string_view DensityName(KeywordDensity density)
@@ -147,4 +174,9 @@ std::string MakeBenchText(std::size_t size, KeywordDensity density)
 std::string MakeOrdinaryText(std::size_t size)
 {
     return OrdinaryLineWriter(size).take(size);
+}
+
+std::string MakeArabicText(std::size_t size)
+{
+    return ArabicLineWriter(size).take(size);
 }

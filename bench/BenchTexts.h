@@ -23,3 +23,7 @@ std::string MakeBenchText(std::size_t size, KeywordDensity density);
 // every eleven words or so, now and then a number word or a non-ASCII one. Exactly
 // size bytes, the same every time, ending in a line break where the size allows.
 std::string MakeOrdinaryText(std::size_t size);
+
+// Arabic prose: common words, now and then an Arabic comma, a full stop and a CR LF
+// line break every eleven words or so. Exactly size bytes, the same every time.
+std::string MakeArabicText(std::size_t size);

@@ -7,7 +7,7 @@ import json
 import re
 from collections import defaultdict
 
-NAME = re.compile(r"^(?P<case>[a-z0-9_]+)/(?P<text>dense|sparse)/(?P<size>\d+)")
+NAME = re.compile(r"^(?P<case>[a-z0-9_]+)/(?P<text>dense|sparse|arabic)/(?P<size>\d+)")
 TYPING = re.compile(r"^typing/(?P<key>[a-z0-9_]+)/(?P<where>[a-z0-9_]+)/(?P<size>\d+)")
 COLOURS = re.compile(r"^colours/(?P<case>[a-z0-9_]+)/(?P<size>\d+)")
 
@@ -100,6 +100,8 @@ def main():
 
     rows = []
     for size, text in keys:
+        if text == "arabic":
+            continue
         f = figures[(size, text)]
         b1, scan, design = f.get("button1"), f.get("scan"), f.get("design")
         rows.append([size_name(size), text, ms(b1), ms(scan), ratio(b1, scan), ms(design), ratio(design, b1),
@@ -116,7 +118,7 @@ def main():
                      ms(f.get("layout"))])
     table("Line selection (ms of CPU time; case 4 Button2Click right after the paste, and once the box has wrapped"
           " everything; the box's own wrapping of the whole text in the background; laying out everything, from"
-          " setting the text until the box has wrapped all of it)",
+          " setting the text until the box has wrapped all of it; the arabic text is Arabic prose, laid out only)",
           ["size", "text", "4 last", "4 middle", "4 2147483647", "last, wrapped", "box wraps all", "lay out all"],
           rows)
 

@@ -38,6 +38,8 @@ constexpr std::size_t HtmlPasteSizes[] = { 1 * MB, 10 * MB };
 // The colouring as first designed is quadratic: beyond this it would run for hours.
 constexpr std::size_t LargestQuadraticSize = 100 * KB;
 constexpr KeywordDensity Densities[] = { KeywordDensity::Dense, KeywordDensity::Sparse };
+// Laying out right-to-left text is measured on this size alone.
+constexpr std::size_t ArabicLayoutSize = 1 * MB;
 
 BenchForm* Bench = nullptr;
 long long ResidentAtStart = 0;
@@ -141,6 +143,21 @@ void benchLayOutEverything(benchmark::State& state, std::size_t size, KeywordDen
         pasteAndSettle(text);
     }
     reportMemory(state, size);
+}
+
+// The same for Arabic prose, which the engine lays out through Qt's shaping and draws in
+// the order of the bidirectional algorithm.
+void benchLayOutArabic(benchmark::State& state, std::size_t size)
+{
+    std::string text = MakeArabicText(size);
+    for (auto _ : state) {
+        state.PauseTiming();
+        pasteAndSettle("");
+        state.ResumeTiming();
+        pasteAndSettle(text);
+    }
+    reportMemory(state, size);
+    pasteAndSettle("");
 }
 
 void benchButton1(benchmark::State& state, std::size_t size, KeywordDensity density)
@@ -357,6 +374,9 @@ void registerSize(std::size_t size)
         add("button2_max" + suffix, iterations, with(benchButton2, LineChoice::BeyondAnyText, false));
         add("button2_last_settled" + suffix, iterations, with(benchButton2, LineChoice::Last, true));
     }
+    if (size == ArabicLayoutSize)
+        add("layout/arabic/" + std::to_string(size), iterations,
+            [size](benchmark::State& state) { benchLayOutArabic(state, size); });
     if (std::find(std::begin(TypingSizes), std::end(TypingSizes), size) != std::end(TypingSizes))
         RegisterTypingBenchmarks(Bench, size);
     if (std::find(std::begin(HtmlPasteSizes), std::end(HtmlPasteSizes), size) != std::end(HtmlPasteSizes))

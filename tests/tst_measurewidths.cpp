@@ -2,7 +2,9 @@
 // every character's position must be the one a QTextLayout of the run gives, as
 // QScintilla measured it before the engine learnt to add up characters' advances. Runs
 // it may add up (simple scripts in a font that neither kerns nor ligates) and runs it
-// must not (marks, complex scripts, surrogates, a kerning or ligating font) alike.
+// must not (marks, complex scripts, surrogates, a kerning or ligating font) alike. A run
+// of right-to-left text is drawn from right to left, so there each position is the
+// run's advance up to and including the character, in the order of the text.
 
 #include "core/Fonts.h"
 #include "richedit/ScintillaWorkarounds.h"
@@ -55,6 +57,34 @@ std::vector<float> positionsByTextLayout(const QFont& font, QPaintDevice* device
     return positions;
 }
 
+// The same for a run of right-to-left text: the distance from the run's right edge,
+// where it starts, to the left edge of each character, every cursor position of the
+// layout counted from the right.
+std::vector<float> positionsFromTheRight(const QFont& font, QPaintDevice* device, const QByteArray& bytes)
+{
+    const QString text = QString::fromUtf8(bytes);
+    QTextLayout layout(text, font, device);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+
+    const qreal right = line.cursorToX(0);
+    std::vector<float> positions;
+    int character = 0;
+    while (positions.size() < size_t(bytes.size())) {
+        const auto lead = static_cast<unsigned char>(bytes[qsizetype(positions.size())]);
+        const int byteCount = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0x80 ? 2 : 1;
+        character += lead >= 0xf0 ? 2 : 1;
+        const float x = float(right - line.cursorToX(character));
+        for (int i = 0; i < byteCount; ++i)
+            positions.push_back(x);
+    }
+    return positions;
+}
+
 // Scintilla's fonts keep their QFont until released, not until destroyed.
 struct FontRelease
 {
@@ -84,11 +114,14 @@ private slots:
     void initTestCase();
     void positionsAreTheLayouts_data();
     void positionsAreTheLayouts();
+    void rightToLeftRunsAddUpInTheOrderOfTheText_data();
+    void rightToLeftRunsAddUpInTheOrderOfTheText();
     void everySimpleCharacterBesideEachScript();
 
 private:
     ScintillaFont createFont(FontKind kind);
     void compare(FontKind kind, const QByteArray& bytes);
+    std::vector<float> measure(const ScintillaFont& font, const QByteArray& bytes);
 
     QWidget device_;
     std::unique_ptr<Scintilla::Surface> surface_;
@@ -122,11 +155,17 @@ ScintillaFont MeasureWidthsTest::createFont(FontKind kind)
     return font;
 }
 
+std::vector<float> MeasureWidthsTest::measure(const ScintillaFont& font, const QByteArray& bytes)
+{
+    std::vector<float> measured(size_t(bytes.size()));
+    surface_->MeasureWidths(*font, bytes.constData(), int(bytes.size()), measured.data());
+    return measured;
+}
+
 void MeasureWidthsTest::compare(FontKind kind, const QByteArray& bytes)
 {
     const ScintillaFont font = createFont(kind);
-    std::vector<float> measured(size_t(bytes.size()));
-    surface_->MeasureWidths(*font, bytes.constData(), int(bytes.size()), measured.data());
+    const std::vector<float> measured = measure(font, bytes);
     const auto* qfont = static_cast<const QFont*>(font->GetID());
     const std::vector<float> expected = positionsByTextLayout(*qfont, &device_, bytes);
     // Exactly: both are sums of the font's advances in 1/64 pixel.
@@ -172,14 +211,12 @@ void MeasureWidthsTest::positionsAreTheLayouts_data()
     // Runs that must take the layout's path.
     QTest::newRow("combining marks") << FontKind::Box
                                      << QByteArray("e\u0301 a\u0308 o\u0302\u0323 ж\u0306 x\u20dd");
-    QTest::newRow("Arabic") << FontKind::Box << QByteArray("مرحبا بالعالم");
-    QTest::newRow("Hebrew") << FontKind::Box << QByteArray("שָׁלוֹם עולם");
     QTest::newRow("Devanagari") << FontKind::Box << QByteArray("नमस्ते दुनिया");
     QTest::newRow("Thai") << FontKind::Box << QByteArray("สวัสดีชาวโลก");
     QTest::newRow("emoji and surrogates")
         << FontKind::Box << QByteArray("smile 😀 ok 𝐀𝐁 𠀀 👍🏽");
     QTest::newRow("format characters")
-        << FontKind::Box << QByteArray("co\u00adop a\u200bb c\u200dd e\u2060f g\u200fh i\u202ej");
+        << FontKind::Box << QByteArray("co\u00adop a\u200bb c\u200dd e\u2060f g\u200eh i\u202dj\u202c");
     QTest::newRow("malformed UTF-8") << FontKind::Box << QByteArray("abc\xff def \xc3(\xe4\xb8 x \xc3");
     QTest::newRow("kerning font") << FontKind::Kerning << QByteArray("AVATAR To WAVE Ty 'Yo' office");
     QTest::newRow("ligating font") << FontKind::Ligatures << QByteArray("office fluffy affine AVATAR");
@@ -190,6 +227,34 @@ void MeasureWidthsTest::positionsAreTheLayouts()
     QFETCH(FontKind, kind);
     QFETCH(QByteArray, text);
     compare(kind, text);
+}
+
+void MeasureWidthsTest::rightToLeftRunsAddUpInTheOrderOfTheText_data()
+{
+    QTest::addColumn<FontKind>("kind");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("Hebrew") << FontKind::Box << QByteArray("שלום עולם");
+    QTest::newRow("Hebrew with points") << FontKind::Box << QByteArray("שָׁלוֹם עולם");
+    QTest::newRow("Arabic") << FontKind::Box << QByteArray("مرحبا بالعالم");
+    // Lam and alef drawn as one glyph, which the layout shares out between them.
+    QTest::newRow("Arabic ligature") << FontKind::Box << QByteArray("لا إله إلا");
+    QTest::newRow("Arabic comma") << FontKind::Box << QByteArray("نعم، شكرا");
+    QTest::newRow("right-to-left marks") << FontKind::Box << QByteArray("\u200fשלום\u200f עולם");
+    QTest::newRow("kerning font") << FontKind::Kerning << QByteArray("שלום עולם");
+}
+
+// Lines of Hebrew and Arabic alone were blank, measured as taking no room at all.
+void MeasureWidthsTest::rightToLeftRunsAddUpInTheOrderOfTheText()
+{
+    QFETCH(FontKind, kind);
+    QFETCH(QByteArray, text);
+    const ScintillaFont font = createFont(kind);
+    const std::vector<float> measured = measure(font, text);
+    const auto* qfont = static_cast<const QFont*>(font->GetID());
+    const std::vector<float> expected = positionsFromTheRight(*qfont, &device_, text);
+    QVERIFY2(measured == expected,
+        qPrintable(QStringLiteral("%1\nmeasured: %2\nfrom the right: %3")
+                       .arg(QString::fromUtf8(text), describe(measured), describe(expected))));
 }
 
 // Each character the engine may add up, in runs of a few: one of the Common script
@@ -213,6 +278,10 @@ void MeasureWidthsTest::everySimpleCharacterBesideEachScript()
             QString run;
             for (int code = start; code < end && code < start + RunLength; ++code) {
                 const QChar c(code);
+                // These turn the run right to left; they are measured as such above.
+                if (c.direction() == QChar::DirRLE || c.direction() == QChar::DirRLO
+                    || c.direction() == QChar::DirRLI)
+                    continue;
                 if (c.script() != QChar::Script_Common) {
                     run += c;
                     continue;

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Edits coloured text in the real Tintpad window with the mouse and the keyboard, as a
 person would, on the X display it is given: drags a coloured word, undoes the drag,
-deletes everything and undoes that, and copies coloured text for other programs through
-the real X clipboard. Checks what the screen and the clipboard show.
+deletes everything and undoes that, copies coloured text for other programs through
+the real X clipboard, and types Hebrew and Arabic through those keyboard layouts.
+Checks what the screen and the clipboard show.
 
 Usage: editing_test.py PATH_TO_TINTPAD   (run inside scripts/xsession)
 """
@@ -10,7 +11,7 @@ import subprocess
 import sys
 import time
 
-from keyboard_test import Session, Shot, blue, bounds, keys, middle, red, run
+from keyboard_test import Session, Shot, blue, bounds, keys, middle, red, run, typed
 
 
 def dark(r, g, b):
@@ -105,6 +106,16 @@ def main():
     lines = clipboard("UTF8_STRING")
     check("\r" not in lines and lines.count("\n") >= 4, f"the plain text has LF line breaks ({lines!r})")
     check(clipboard("text/plain") == lines, "text/plain is the same text")
+
+    # Hebrew and Arabic typed through the desktop's keyboard layouts, as a person who
+    # writes them would: they go into the text in the order typed, whatever order they
+    # are drawn in.
+    run("setxkbmap", "-layout", "us,il,ara")
+    words = "שלום abc مرحبا 12"
+    keys(window, "ctrl+a", "BackSpace")
+    typed(window, words)
+    keys(window, "ctrl+a", "ctrl+c")
+    check(clipboard("UTF8_STRING") == words, "Hebrew and Arabic typed through their layouts are the text")
 
     return session.close()
 

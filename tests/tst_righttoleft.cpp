@@ -1,0 +1,544 @@
+// Right-to-left text in the box, checked against Qt's own layout of the same line, a
+// left-to-right paragraph broken into lines where the box breaks it: every character is
+// drawn where Qt draws it and in its colour, a click puts the caret where Qt's layout
+// puts the cursor, the caret is drawn where Qt draws it, typing goes in at the caret,
+// and a long line wraps inside the box.
+
+#include "BoxFixture.h"
+#include "FormFixture.h"
+#include "core/Colors.h"
+#include "richedit/RichEditLines.h"
+#include "richedit/TextAttributes.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QPainter>
+#include <QTest>
+#include <QTextLayout>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using Sci = QsciScintillaBase;
+
+// A word of the line and the colour it is given.
+struct ColourRun
+{
+    QString word;
+    TColor color;
+};
+
+// A document line of the box as Qt lays it out on its own: in the box's font, coloured
+// as the box colours it, broken into the lines the box drew.
+class QtLayoutOfLine
+{
+public:
+    QtLayoutOfLine(TRichEdit* box, int documentLine, const std::vector<ColourRun>& colours)
+        : box_(box)
+    {
+        start_ = int(box->SendScintilla(Sci::SCI_POSITIONFROMLINE, documentLine));
+        const int end = int(box->SendScintilla(Sci::SCI_GETLINEENDPOSITION, documentLine));
+        text_ = box->TextRange(start_, end);
+        layout_ = std::make_unique<QTextLayout>(text_, boxFont(box), box->viewport());
+        QTextOption option;
+        option.setTextDirection(Qt::LeftToRight);
+        option.setWrapMode(QTextOption::WrapAnywhere);
+        layout_->setTextOption(option);
+        QList<QTextLayout::FormatRange> formats;
+        for (const ColourRun& run : colours) {
+            QTextLayout::FormatRange range;
+            range.start = int(text_.indexOf(run.word));
+            range.length = int(run.word.size());
+            range.format.setForeground(ColorToQColor(run.color));
+            formats.append(range);
+        }
+        layout_->setFormats(formats);
+        layout_->beginLayout();
+        for (int rowEnd : rowEndsInTheBox(end)) {
+            QTextLine line = layout_->createLine();
+            line.setNumColumns(rowEnd - line.textStart());
+        }
+        layout_->endLayout();
+    }
+
+    QString text() const { return text_; }
+    int rowCount() const { return layout_->lineCount(); }
+    QTextLine row(int index) const { return layout_->lineAt(index); }
+    // The box's position of a UTF-16 offset of the line.
+    int position(int offset) const { return start_ + int(text_.left(offset).toUtf8().size()); }
+    // Qt's cursor positions on a row: where the row starts in the line, the row as
+    // Qt lays it out, and whether white space it ends with is left out. Qt's layout of a
+    // line that wraps counts that white space at the left of a right-to-left row, where
+    // it draws nothing (QTextLine::cursorToX and xToCursor against QTextLine::draw, Qt
+    // 6.4), so each row of a wrapped line is a paragraph of its own without it, which
+    // Qt's algorithm orders alike.
+    struct CursorRow
+    {
+        CursorRow(const QString& text, const QTextLine& row, const QFont& font, QPaintDevice* device)
+            : start(row.textStart())
+        {
+            QString rowText = text.mid(start, row.textLength());
+            trimmed = rowText.endsWith(u' ');
+            while (rowText.endsWith(u' '))
+                rowText.chop(1);
+            layout = std::make_unique<QTextLayout>(rowText, font, device);
+            QTextOption option;
+            option.setTextDirection(Qt::LeftToRight);
+            layout->setTextOption(option);
+            layout->beginLayout();
+            layout->createLine();
+            layout->endLayout();
+        }
+        QTextLine line() const { return layout->lineAt(0); }
+
+        int start;
+        bool trimmed;
+        std::unique_ptr<QTextLayout> layout;
+    };
+    CursorRow cursorRow(int index) const
+    {
+        return CursorRow(text_, row(index), layout_->font(), box_->viewport());
+    }
+
+    // The box's rows of the line as Qt draws them: the background and every glyph in
+    // its colour, with the baseline where the box puts it.
+    QImage drawn(int width) const
+    {
+        const int height = int(box_->SendScintilla(Sci::SCI_TEXTHEIGHT, 0));
+        QImage image(width, height * rowCount(), QImage::Format_RGB32);
+        image.fill(ColorToQColor(clWindow));
+        QPainter painter(&image);
+        painter.setPen(ColorToQColor(clWindowText));
+        // Scintilla's ascent is a whole number of pixels, the font's ascent cut down.
+        const int ascent = int(QFontMetricsF(layout_->font(), box_->viewport()).ascent());
+        for (int i = 0; i < rowCount(); ++i) {
+            const QTextLine line = row(i);
+            line.draw(&painter, QPointF(textLeft(), i * height + ascent - line.y() - line.ascent()));
+        }
+        return image;
+    }
+
+    // Where the box's text begins in its viewport: after its margins, none of them
+    // scrolled.
+    int textLeft() const
+    {
+        long left = box_->SendScintilla(Sci::SCI_GETMARGINLEFT) - box_->SendScintilla(Sci::SCI_GETXOFFSET);
+        for (int margin = 0; margin < 5; ++margin)
+            left += box_->SendScintilla(Sci::SCI_GETMARGINWIDTHN, margin);
+        return int(left);
+    }
+    int rowTop(int index) const
+    {
+        return int(box_->SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0, position(row(index).textStart())));
+    }
+
+private:
+    // The font Scintilla makes for the box's text from its default style: the
+    // application's font with the style's face and size.
+    static QFont boxFont(TRichEdit* box)
+    {
+        char face[256] = {};
+        box->SendScintilla(Sci::SCI_STYLEGETFONT, Sci::STYLE_DEFAULT, face);
+        QFont font;
+        font.setStyleStrategy(QFont::PreferDefault);
+        font.setFamily(QString::fromUtf8(face));
+        font.setPointSizeF(box->SendScintilla(Sci::SCI_STYLEGETSIZEFRACTIONAL, Sci::STYLE_DEFAULT) / 100.0);
+        return font;
+    }
+
+    // Where each of the box's rows of the line ends, as UTF-16 offsets.
+    std::vector<int> rowEndsInTheBox(int end) const
+    {
+        std::vector<int> ends;
+        TRichEditLines* lines = box_->Lines();
+        for (int i = 0; i < lines->Count(); ++i) {
+            const int rowStart = lines->LineStart(i);
+            if (rowStart > start_ && rowStart < end)
+                ends.push_back(offsetOf(rowStart));
+        }
+        ends.push_back(int(text_.size()));
+        return ends;
+    }
+
+    int offsetOf(int position) const { return int(box_->TextRange(start_, position).size()); }
+
+    TRichEdit* box_;
+    int start_ = 0;
+    QString text_;
+    std::unique_ptr<QTextLayout> layout_;
+};
+
+void colour(TRichEdit* box, const QString& line, const std::vector<ColourRun>& colours)
+{
+    for (const ColourRun& run : colours) {
+        const int at = int(line.left(line.indexOf(run.word)).toUtf8().size());
+        box->SetSelStart(at);
+        box->SetSelLength(int(run.word.toUtf8().size()));
+        box->SelAttributes()->SetColor(run.color);
+    }
+    box->SetSelStart(0);
+}
+
+QString describe(const QString& text, int offset)
+{
+    return QStringLiteral("offset %1 (%2) of \"%3\"").arg(offset).arg(text.mid(offset, 1), text);
+}
+
+// The first pixel where two pictures of the same size differ, or none.
+std::optional<QPoint> firstDifference(const QImage& a, const QImage& b)
+{
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y))
+                return QPoint(x, y);
+        }
+    }
+    return std::nullopt;
+}
+
+// Where the box's rows of a line are drawn otherwise than Qt draws them, or "".
+QString differenceFromQtsDrawing(TRichEdit* box, const QtLayoutOfLine& qt)
+{
+    const int width = box->viewport()->width();
+    const QImage expected = qt.drawn(width);
+    const int rowHeight = expected.height() / qt.rowCount();
+    const QImage shot = box->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage drawn(width, expected.height(), QImage::Format_RGB32);
+    QPainter painter(&drawn);
+    for (int i = 0; i < qt.rowCount(); ++i)
+        painter.drawImage(QPoint(0, i * rowHeight), shot, QRect(0, qt.rowTop(i), width, rowHeight));
+    painter.end();
+    const std::optional<QPoint> difference = firstDifference(drawn, expected);
+    if (!difference)
+        return QString();
+    const QTextLine row = qt.row(difference->y() / rowHeight);
+    const int under = row.xToCursor(difference->x() - qt.textLeft(), QTextLine::CursorOnCharacter);
+    return QStringLiteral("the box draws row %1 otherwise than Qt from x %2, at %3")
+        .arg(difference->y() / rowHeight)
+        .arg(difference->x())
+        .arg(describe(qt.text(), under));
+}
+
+// Clicks at a point of the box; clicks closer than Scintilla's double-click distance
+// would select words, so callers keep them apart.
+int caretAfterClickAt(TRichEdit* box, QPoint point)
+{
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+    return int(box->SendScintilla(Sci::SCI_GETCURRENTPOS));
+}
+
+int caretX(TRichEdit* box)
+{
+    return int(
+        box->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0, box->SendScintilla(Sci::SCI_GETCURRENTPOS)));
+}
+
+// The character Qt's layout has under a whole column of pixels, if it is one character
+// from a little left of the column to a little right of it.
+std::optional<int> characterCovering(const QTextLine& line, int column)
+{
+    const int under = line.xToCursor(column + 0.5, QTextLine::CursorOnCharacter);
+    if (line.xToCursor(column - 0.5, QTextLine::CursorOnCharacter) != under
+        || line.xToCursor(column + 1.5, QTextLine::CursorOnCharacter) != under)
+        return std::nullopt;
+    return under;
+}
+
+// The cursor position Qt's layout gives x, where a small move of x does not change it:
+// exactly on an edge or between the halves of a character Qt and the box may take
+// either side.
+std::optional<int> clearCursorAt(const QTextLine& line, qreal x, QTextLine::CursorPosition mode)
+{
+    const int cursor = line.xToCursor(x, mode);
+    if (line.xToCursor(x - 0.3, mode) != cursor || line.xToCursor(x + 0.3, mode) != cursor)
+        return std::nullopt;
+    return cursor;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::vector<ColourRun>)
+
+class RightToLeftTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup() { fixture.reset(); }
+
+    void linesAreDrawnAsQtDrawsThem_data();
+    void linesAreDrawnAsQtDrawsThem();
+    void pointsAreFoundAsQtFindsThem_data() { linesAreDrawnAsQtDrawsThem_data(); }
+    void pointsAreFoundAsQtFindsThem();
+    void clicksPutTheCaretWhereQtPutsIt_data() { linesAreDrawnAsQtDrawsThem_data(); }
+    void clicksPutTheCaretWhereQtPutsIt();
+    void selectionsCoverTheirCharacters_data();
+    void selectionsCoverTheirCharacters();
+    void typedTextGoesInAtTheCaret();
+    void theCommandsColourTheWordsTheyName();
+
+private:
+    // The box with the line of the current row, coloured, as the first line of its
+    // text; the caret on the next line and the focus elsewhere, so that neither the
+    // caret nor a selection is drawn on it.
+    std::unique_ptr<QtLayoutOfLine> showLine();
+
+    std::unique_ptr<BoxFixture> fixture;
+};
+
+void RightToLeftTest::init()
+{
+    fixture = std::make_unique<BoxFixture>();
+}
+
+void RightToLeftTest::linesAreDrawnAsQtDrawsThem_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<std::vector<ColourRun>>("colours");
+    const std::vector<ColourRun> none;
+    QTest::newRow("pure Hebrew") << QStringLiteral("שלום עולם") << none;
+    QTest::newRow("pure Arabic") << QStringLiteral("مرحبا بالعالم") << none;
+    QTest::newRow("Hebrew between Latin words") << QStringLiteral("ab אבג דהו cd") << none;
+    QTest::newRow("Latin and digits inside Hebrew") << QStringLiteral("שלום abc 123 עולם") << none;
+    QTest::newRow("Arabic, digits and Latin") << QStringLiteral("سنة 2024 و١٢٣ world") << none;
+    QTest::newRow("Hebrew in brackets") << QStringLiteral("abc (שלום) def") << none;
+    QTest::newRow("Hebrew with points") << QStringLiteral("שָׁלוֹם x") << none;
+    QTest::newRow("a coloured word inside a right-to-left run")
+        << QStringLiteral("שלום עולם יפה") << std::vector<ColourRun> { { QStringLiteral("עולם"), clRed } };
+    QTest::newRow("a coloured Latin word inside Arabic") << QStringLiteral(
+        "مرحبا one بالعالم") << std::vector<ColourRun> { { QStringLiteral("one"), clBlue } };
+    QTest::newRow("a right-to-left line that wraps")
+        << QStringLiteral("שלום עולם ").repeated(5) + QStringLiteral("סוף") << none;
+    QTest::newRow("an Arabic line that wraps, coloured")
+        << QStringLiteral("مرحبا بالعالم ").repeated(4)
+        << std::vector<ColourRun> { { QStringLiteral("بالعالم"), clGreen } };
+}
+
+std::unique_ptr<QtLayoutOfLine> RightToLeftTest::showLine()
+{
+    QFETCH(QString, line);
+    QFETCH(std::vector<ColourRun>, colours);
+    TRichEdit* box = fixture->box();
+    box->SetText((line + QStringLiteral("\r\n")).toStdString());
+    colour(box, line, colours);
+    box->SetSelStart(box->TextLength());
+    fixture->other()->setFocus();
+    box->viewport()->repaint();
+    return std::make_unique<QtLayoutOfLine>(box, 0, colours);
+}
+
+// Every glyph where Qt draws it, in its colour: the box's rows of the line, pixel for
+// pixel, as Qt's layout of the line draws them.
+void RightToLeftTest::linesAreDrawnAsQtDrawsThem()
+{
+    const auto qt = showLine();
+    const QString difference = differenceFromQtsDrawing(fixture->box(), *qt);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    // The rows fit the box.
+    for (int i = 0; i < qt->rowCount(); ++i) {
+        QVERIFY2(qt->textLeft() + qt->row(i).naturalTextWidth() <= fixture->box()->viewport()->width(),
+            qPrintable(QString("row %1").arg(i)));
+    }
+}
+
+// The character under each point of a row is the one Qt's layout has there.
+void RightToLeftTest::pointsAreFoundAsQtFindsThem()
+{
+    const auto qt = showLine();
+    TRichEdit* box = fixture->box();
+    const int height = int(box->SendScintilla(Sci::SCI_TEXTHEIGHT, 0));
+    for (int i = 0; i < qt->rowCount(); ++i) {
+        const QtLayoutOfLine::CursorRow row = qt->cursorRow(i);
+        const int y = qt->rowTop(i) + height / 2;
+        for (int x = qt->textLeft(); x < qt->textLeft() + row.line().naturalTextWidth(); ++x) {
+            const auto under = clearCursorAt(row.line(), x - qt->textLeft(), QTextLine::CursorOnCharacter);
+            if (!under)
+                continue;
+            const int offset = row.start + *under;
+            const long found = box->SendScintilla(Sci::SCI_CHARPOSITIONFROMPOINT, x, y);
+            QVERIFY2(found == qt->position(offset),
+                qPrintable(QStringLiteral("at x %1 the box has position %2, Qt %3")
+                               .arg(x)
+                               .arg(found)
+                               .arg(describe(qt->text(), offset))));
+        }
+    }
+}
+
+// A click anywhere on a row puts the caret where Qt's layout puts the cursor for that
+// point, and the caret is drawn where Qt draws that cursor.
+void RightToLeftTest::clicksPutTheCaretWhereQtPutsIt()
+{
+    const auto qt = showLine();
+    TRichEdit* box = fixture->box();
+    box->setFocus();
+    const int height = int(box->SendScintilla(Sci::SCI_TEXTHEIGHT, 0));
+    // Each round clicks every eighth pixel, so that no two clicks in a row are close
+    // enough to make a double click.
+    constexpr int Apart = 8;
+    for (int round = 0; round < Apart; round += 2) {
+        for (int i = 0; i < qt->rowCount(); ++i) {
+            const QtLayoutOfLine::CursorRow row = qt->cursorRow(i);
+            const QTextLine line = row.line();
+            const int y = qt->rowTop(i) + height / 2;
+            // Right of a row, the box goes on to the white space it ends with.
+            const int right = qt->textLeft() + int(line.naturalTextWidth()) + (row.trimmed ? 0 : 4);
+            for (int x = qt->textLeft() - 2 + round; x < right; x += Apart) {
+                const auto cursor
+                    = clearCursorAt(line, x - qt->textLeft(), QTextLine::CursorBetweenCharacters);
+                if (!cursor)
+                    continue;
+                const int offset = row.start + *cursor;
+                const int caret = caretAfterClickAt(box, QPoint(x, y));
+                QVERIFY2(caret == qt->position(offset),
+                    qPrintable(QStringLiteral("a click at x %1 put the caret at %2, Qt at %3")
+                                   .arg(x)
+                                   .arg(caret)
+                                   .arg(describe(qt->text(), offset))));
+                // Before the white space a row ends with, Qt's row has no character
+                // to draw the caret beside.
+                if (row.trimmed && *cursor == line.textLength())
+                    continue;
+                const qreal expectedX = qt->textLeft() + line.cursorToX(*cursor);
+                QVERIFY2(qAbs(caretX(box) - expectedX) <= 1,
+                    qPrintable(QStringLiteral("the caret at %1 is drawn at x %2, Qt draws it at %3")
+                                   .arg(describe(qt->text(), offset))
+                                   .arg(caretX(box))
+                                   .arg(expectedX)));
+            }
+        }
+    }
+}
+
+void RightToLeftTest::selectionsCoverTheirCharacters_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("a word inside a right-to-left run")
+        << QStringLiteral("שלום עולם יפה") << QStringLiteral("עולם");
+    QTest::newRow("across a change of direction")
+        << QStringLiteral("ab אבג דהו cd") << QStringLiteral("b אב");
+    QTest::newRow("digits and Hebrew") << QStringLiteral("שלום abc 123 עולם") << QStringLiteral("23 עו");
+    QTest::newRow("across the rows of a wrapped line") << QStringLiteral("שלום עולם ").repeated(5)
+            + QStringLiteral("סוף") << QStringLiteral("עולם שלום עולם");
+}
+
+// The highlight of a selection lies on exactly the characters it holds, wherever each
+// is drawn: a stretch of the text can show as several pieces of a row.
+void RightToLeftTest::selectionsCoverTheirCharacters()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, selected);
+    TRichEdit* box = fixture->box();
+    box->SetText((line + QStringLiteral("\r\n")).toStdString());
+    const int first = int(line.indexOf(selected));
+    const int end = first + int(selected.size());
+    box->setFocus();
+    box->SetSelStart(int(line.left(first).toUtf8().size()));
+    box->SetSelLength(int(selected.toUtf8().size()));
+    // Only the selection is to show, not the caret at one of its ends.
+    box->SendScintilla(Sci::SCI_SETCARETSTYLE, Sci::CARETSTYLE_INVISIBLE);
+    box->viewport()->repaint();
+    const QImage shot = box->viewport()->grab().toImage();
+    const QRgb highlight = box->palette().color(QPalette::Active, QPalette::Highlight).rgb();
+    const QtLayoutOfLine qt(box, 0, {});
+    for (int i = 0; i < qt.rowCount(); ++i) {
+        const QtLayoutOfLine::CursorRow row = qt.cursorRow(i);
+        for (int x = 0; x < row.line().naturalTextWidth(); ++x) {
+            const auto under = characterCovering(row.line(), x);
+            if (!under)
+                continue;
+            const int offset = row.start + *under;
+            const bool highlighted = shot.pixel(qt.textLeft() + x, qt.rowTop(i)) == highlight;
+            QVERIFY2(highlighted == (offset >= first && offset < end),
+                qPrintable(
+                    QStringLiteral("x %1 of row %2, over %3, is %4")
+                        .arg(qt.textLeft() + x)
+                        .arg(i)
+                        .arg(describe(line, offset), highlighted ? "highlighted" : "not highlighted")));
+        }
+    }
+}
+
+// Keys and an input method's commit go in at the caret, in the order of the text, here
+// in blue after a red word; after each, the caret is drawn where Qt draws the cursor in
+// the line typed so far, and Left and Right move through the text in its order, as in
+// Qt's own text boxes. The line is drawn as Qt draws it.
+void RightToLeftTest::typedTextGoesInAtTheCaret()
+{
+    TRichEdit* box = fixture->box();
+    QString line = QStringLiteral("one");
+    box->SetText(line.toStdString());
+    colour(box, line, { { line, clRed } });
+    box->setFocus();
+    box->SetSelStart(int(line.size()));
+    box->SelAttributes()->SetColor(clBlue);
+    const auto caretAsQtDrawsIt = [box](int offset) {
+        const QtLayoutOfLine qt(box, 0, {});
+        return qt.textLeft() + qt.row(0).cursorToX(offset);
+    };
+    for (const QString& key :
+        { QStringLiteral(" "), QStringLiteral("ש"), QStringLiteral("ל"), QStringLiteral("ו"),
+            QStringLiteral("ם"), QStringLiteral(" "), QStringLiteral("1"), QStringLiteral("2") }) {
+        // As a Hebrew keyboard layout sends it: a key with its text.
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, key, Qt::NoModifier);
+        line += key;
+        QCOMPARE(QString::fromStdString(box->Text()), line);
+        QVERIFY2(qAbs(caretX(box) - caretAsQtDrawsIt(int(line.size()))) <= 1,
+            qPrintable(QStringLiteral("after typing \"%1\"").arg(line)));
+    }
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral(" אב"));
+    QApplication::sendEvent(box, &commit);
+    line += QStringLiteral(" אב");
+    QCOMPARE(QString::fromStdString(box->Text()), line);
+    for (int offset = int(line.size()) - 1; offset >= 0; --offset) {
+        QTest::keyClick(box, Qt::Key_Left);
+        QCOMPARE(box->CaretPosition(), int(line.left(offset).toUtf8().size()));
+        QVERIFY2(qAbs(caretX(box) - caretAsQtDrawsIt(offset)) <= 1,
+            qPrintable(QStringLiteral("Left to %1").arg(describe(line, offset))));
+    }
+    QTest::keyClick(box, Qt::Key_Right);
+    QCOMPARE(box->CaretPosition(), 1);
+    box->SendScintilla(Sci::SCI_SETCARETSTYLE, Sci::CARETSTYLE_INVISIBLE);
+    box->viewport()->repaint();
+    const QString typed = line.mid(3);
+    const QString difference = differenceFromQtsDrawing(
+        box, QtLayoutOfLine(box, 0, { { QStringLiteral("one"), clRed }, { typed, clBlue } }));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+// 前三個 colours the keywords inside right-to-left lines and 選擇 a whole line, each on
+// the characters it names, as a screenshot of the box shows them.
+void RightToLeftTest::theCommandsColourTheWordsTheyName()
+{
+    fixture.reset();
+    FormFixture form;
+    TRichEdit* box = form.box();
+    const QString lines[]
+        = { QStringLiteral("שלום one עולם"), QStringLiteral("سلام two عالم"), QStringLiteral("three אבג") };
+    box->SetText((lines[0] + "\r\n" + lines[1] + "\r\n" + lines[2] + "\r\n").toStdString());
+    TForm1* form1 = form.form();
+    QTest::mouseClick(form1->Button1, Qt::LeftButton);
+    form1->Edit1->SetText("2");
+    QTest::mouseClick(form1->Button2, Qt::LeftButton);
+    box->SetSelStart(0);
+    form1->Edit1->setFocus();
+    box->viewport()->repaint();
+    const std::vector<ColourRun> colours[] = {
+        { { QStringLiteral("one"), clRed } },
+        { { QStringLiteral("two"), clBlue } },
+        { { lines[2], clFuchsia } },
+    };
+    for (int line = 0; line < 3; ++line) {
+        const QString difference = differenceFromQtsDrawing(box, QtLayoutOfLine(box, line, colours[line]));
+        QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("line %1: %2").arg(line).arg(difference)));
+    }
+}
+
+QTEST_MAIN(RightToLeftTest)
+#include "tst_righttoleft.moc"
