@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Checks the commands that the project's documents give against the tree.
 
-Every shell block (```sh) of every Markdown document, and every inline `code` span that
-looks like a path or an option, is read for what it names: files and folders of the
+Every shell block (```sh) of every Markdown document, every inline `code` span that looks
+like a path or an option, and every link to another document or a picture, is read for
+what it names: files and folders of the
 source tree and the build tree, the options of the project's own scripts, CMake cache
 variables (-DNAME=...), build targets (--target) and tests (ctest -R). Each must exist,
 so that a renamed file, a dropped option or a removed target fails here rather than
@@ -22,6 +23,7 @@ SKIPPED_FOLDERS = {".git", "node_modules"}
 BUILD_TREES = ("build/", "build-asan/", "build-windows/")
 FENCE = re.compile(r"^\s*```(\w*)\s*$")
 INLINE = re.compile(r"`([^`\n]+)`")
+LINK = re.compile(r"\]\(([^)\s]+)\)")
 PROJECT_SCRIPTS = ("./run", "./test", "./bench/run")
 
 
@@ -202,6 +204,14 @@ class Checker:
                 self.path(where, argument.split("=", 1)[-1])
             previous = argument
 
+    def link(self, where, folder, target):
+        """A link to another document or a picture, from the document's own folder."""
+        target = target.split("#", 1)[0]
+        if not target or re.match(r"^[a-z]+:", target):
+            return
+        if not os.path.exists(os.path.normpath(os.path.join(folder, target))):
+            self.problem(where, f"the link's target {target} does not exist")
+
     def inline(self, where, span):
         """Inline code: a path, an option or a command named in the prose."""
         span = span.strip()
@@ -233,6 +243,8 @@ def main():
         prose = re.sub(r"```.*?```", "", text, flags=re.DOTALL)
         for span in INLINE.findall(prose):
             checker.inline(f"{name}: `{span}`", span)
+        for target in LINK.findall(prose):
+            checker.link(f"{name}: ({target})", os.path.dirname(document), target)
     for problem in checker.problems:
         print(f"FAIL {problem}")
     print(f"{count} commands and the documents' inline code checked, {len(checker.problems)} problems")
