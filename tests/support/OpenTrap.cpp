@@ -41,15 +41,18 @@ void OpenTrap::answerOpens()
 
 void OpenTrap::releaseThread()
 {
+    // The thread waits for a client, or is about to again; a few seconds' worth of tries
+    // find it unless it has given up already.
     const std::wstring name = path_.toStdWString();
     HANDLE client = INVALID_HANDLE_VALUE;
-    while (client == INVALID_HANDLE_VALUE) {
+    for (int attempt = 0; attempt < 50 && client == INVALID_HANDLE_VALUE; ++attempt) {
         client = CreateFileW(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (client == INVALID_HANDLE_VALUE)
-            WaitNamedPipeW(name.c_str(), 100);
+        if (client == INVALID_HANDLE_VALUE && !WaitNamedPipeW(name.c_str(), 100))
+            Sleep(10);
     }
     thread_.join();
-    CloseHandle(client);
+    if (client != INVALID_HANDLE_VALUE)
+        CloseHandle(client);
 }
 
 #else
