@@ -62,14 +62,13 @@ ElementStyle parse(std::string_view value)
 
 const ElementStyle& HtmlStyles::OfStyleAttribute(std::string_view value)
 {
-    const std::string key(value);
-    if (const auto found = cache_.find(key); found != cache_.end())
+    if (const auto found = cache_.find(value); found != cache_.end())
         return found->second;
     if (cache_.size() >= CacheLimit) {
         uncached_ = parse(value);
         return uncached_;
     }
-    return cache_.emplace(key, parse(value)).first->second;
+    return cache_.emplace(std::string(value), parse(value)).first->second;
 }
 
 std::optional<TColor> HtmlStyles::OfColorAttribute(std::string_view value)

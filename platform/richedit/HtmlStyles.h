@@ -3,6 +3,7 @@
 #include "core/Colors.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,12 @@ private:
     // Pages repeat a few styles on thousands of elements: each is parsed once, up to
     // this many different ones; beyond, they are parsed each time.
     static constexpr std::size_t CacheLimit = 4096;
-    std::unordered_map<std::string, ElementStyle> cache_;
+    // Looked up by the attribute's bytes as the parser hands them over, without a copy.
+    struct TextHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    std::unordered_map<std::string, ElementStyle, TextHash, std::equal_to<>> cache_;
     ElementStyle uncached_;
 };
