@@ -5,16 +5,24 @@
 #include "richedit/RichEdit.h"
 
 #include <QClipboard>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QTest>
 #include <QTextCharFormat>
+#include <QTimer>
+#include <QWindow>
 #include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <cctype>
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <qpa/qwindowsysteminterface.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -50,6 +58,24 @@ constexpr Key KeysAtPlaces[] = {
     PasteShortLine,
 };
 constexpr Key FirstKeysAfterPaste[] = { Character, CaretLeft, Enter };
+
+// Keys pressed while the box still wraps a whole text just pasted, with the caret after it.
+struct KeyFromOutside
+{
+    Key key;
+    // What the keyboard's key types, if anything.
+    const char* text;
+};
+constexpr KeyFromOutside KeysWhileWrapping[] = {
+    { Character, "x" },
+    { Enter, "\r" },
+    { { "backspace", Qt::Key_Backspace, Qt::NoModifier }, "\b" },
+    { CaretLeft, "" },
+    { { "up", Qt::Key_Up, Qt::NoModifier }, "" },
+    { { "page_up", Qt::Key_PageUp, Qt::NoModifier }, "" },
+};
+// A key that is never painted would stall the run rather than fail it.
+constexpr int PaintLimitMs = 10'000;
 
 enum class Place {
     Start,
@@ -119,6 +145,13 @@ int iterationsAfterCommands(std::size_t size)
     return size >= 10 * MB ? 3 : size >= 1 * MB ? 5 : 10;
 }
 
+// Each key needs a paste of its own; enough of them for a median that one slow key
+// does not decide.
+int iterationsWhileWrapping(std::size_t size)
+{
+    return size >= 10 * MB ? 7 : 9;
+}
+
 // Between two ASCII letters, so that one Backspace or Delete takes one byte and a
 // step left is a step of one position.
 int positionInWord(const std::string& text, Place place)
@@ -176,22 +209,33 @@ void answerInputMethod()
 
 // What fcitx5 with Chewing sends for the tone key that completes 你: the composed
 // character, underlined, the cursor after it. Enter then commits it.
-void sendComposed(const QString& text)
+QInputMethodEvent* composedEvent(const QString& text)
 {
     QTextCharFormat underlined;
     underlined.setUnderlineStyle(QTextCharFormat::DashUnderline);
-    QInputMethodEvent event(text,
+    return new QInputMethodEvent(text,
         { { QInputMethodEvent::TextFormat, 0, int(text.size()), underlined },
             { QInputMethodEvent::Cursor, int(text.size()), 1, 0 } });
-    QCoreApplication::sendEvent(Bench->box(), &event);
+}
+
+QInputMethodEvent* committedEvent(const QString& text)
+{
+    auto* event = new QInputMethodEvent;
+    event->setCommitString(text);
+    return event;
+}
+
+void sendComposed(const QString& text)
+{
+    const std::unique_ptr<QInputMethodEvent> event(composedEvent(text));
+    QCoreApplication::sendEvent(Bench->box(), event.get());
     answerInputMethod();
 }
 
 void sendCommitted(const QString& text)
 {
-    QInputMethodEvent event;
-    event.setCommitString(text);
-    QCoreApplication::sendEvent(Bench->box(), &event);
+    const std::unique_ptr<QInputMethodEvent> event(committedEvent(text));
+    QCoreApplication::sendEvent(Bench->box(), event.get());
     answerInputMethod();
 }
 
@@ -306,6 +350,213 @@ void benchFirstKeyAfterButton1(benchmark::State& state, std::size_t size)
     RecordWaits(state, seconds);
 }
 
+int laidOutRows(TRichEdit* box)
+{
+    const long lines = box->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT);
+    return int(box->SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, lines - 1)
+        + box->SendScintilla(QsciScintillaBase::SCI_WRAPCOUNT, lines - 1));
+}
+
+using Clock = std::chrono::steady_clock;
+
+// The wait for one event sent to the box from outside, as a keyboard or an input method
+// sends it: from the moment it is sent, by a thread of its own at a moment of its own
+// (in the middle of whatever the box is doing), until the box has handled it and then
+// painted, while the event loop runs as it does for a person, timers and background
+// work included. The timed event and the paints after it are delivered from here, so
+// that the moment each has been handled is known.
+class WaitFromOutside : public QObject
+{
+public:
+    using IsTimed = std::function<bool(QEvent*)>;
+    // Sends the events from its own thread; stores the moment it sends the timed one.
+    using Send = std::function<void(std::atomic<Clock::rep>& sentAt)>;
+
+    WaitFromOutside(TRichEdit* box, IsTimed isTimed)
+        : box_(box)
+        , isTimed_(std::move(isTimed))
+    {
+        box_->installEventFilter(this);
+        box_->viewport()->installEventFilter(this);
+    }
+    ~WaitFromOutside() override
+    {
+        box_->viewport()->removeEventFilter(this);
+        box_->removeEventFilter(this);
+    }
+
+    // The seconds from sending until painted; nothing if it was never painted.
+    std::optional<double> run(const Send& send)
+    {
+        std::atomic<Clock::rep> sentAt { 0 };
+        QTimer limit;
+        limit.setSingleShot(true);
+        connect(&limit, &QTimer::timeout, &loop_, &QEventLoop::quit);
+        limit.start(PaintLimitMs);
+        std::thread sender([&] { send(sentAt); });
+        loop_.exec();
+        sender.join();
+        if (!paintedAt_)
+            return std::nullopt;
+        return std::chrono::duration<double>(*paintedAt_ - Clock::time_point(Clock::duration(sentAt.load())))
+            .count();
+    }
+
+    // The box still had lines to wrap when the event arrived, many more than the event
+    // itself adds.
+    bool arrivedWhileWrapping() const { return rowsWhenHandled_ + 1 < laidOutRows(box_); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (delivering_)
+            return false;
+        if (watched == box_ && !handled_ && isTimed_(event)) {
+            rowsWhenHandled_ = laidOutRows(box_);
+            deliver(watched, event);
+            handled_ = true;
+            return true;
+        }
+        if (watched == box_->viewport() && handled_ && !paintedAt_ && event->type() == QEvent::Paint) {
+            deliver(watched, event);
+            paintedAt_ = Clock::now();
+            loop_.quit();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    void deliver(QObject* watched, QEvent* event)
+    {
+        delivering_ = true;
+        QCoreApplication::sendEvent(watched, event);
+        delivering_ = false;
+    }
+
+    TRichEdit* box_;
+    IsTimed isTimed_;
+    QEventLoop loop_;
+    bool delivering_ = false;
+    bool handled_ = false;
+    int rowsWhenHandled_ = 0;
+    std::optional<Clock::time_point> paintedAt_;
+};
+
+// Replaces the text with a paste of the whole ordinary text from the keyboard (Ctrl+V),
+// with the caret after it and the box wrapping it in the background.
+void pasteWholeText()
+{
+    Bench->paste("");
+    Bench->waitUntilIdle();
+    secondsUntilPainted(PasteWholeText);
+}
+
+// GapAfterCommandMs after the paste, and a little later key by key: a person's key
+// falls anywhere in a slice of background work.
+Clock::time_point momentAfterPaste(int iteration)
+{
+    return Clock::now() + std::chrono::milliseconds(GapAfterCommandMs)
+        + std::chrono::microseconds(370 * (iteration % 11));
+}
+
+// Runs one timed event from outside; false (and the benchmark skipped) if it was never painted.
+bool timeFromOutside(benchmark::State& state, const WaitFromOutside::IsTimed& isTimed,
+    const WaitFromOutside::Send& send, std::vector<double>& seconds, int& whileWrapping)
+{
+    WaitFromOutside wait(Bench->box(), isTimed);
+    const std::optional<double> waited = wait.run(send);
+    if (!waited) {
+        state.SkipWithError("the box never painted after the key");
+        return false;
+    }
+    seconds.push_back(*waited);
+    state.SetIterationTime(*waited);
+    Bench->waitUntilIdle();
+    whileWrapping += wait.arrivedWhileWrapping() ? 1 : 0;
+    return true;
+}
+
+void recordWhileWrapping(benchmark::State& state, const std::vector<double>& seconds, int whileWrapping)
+{
+    QGuiApplication::clipboard()->clear();
+    state.counters["keys"] = double(seconds.size());
+    state.counters["while_wrapping"] = whileWrapping;
+    RecordWaits(state, seconds);
+}
+
+void benchKeyWhileWrapping(benchmark::State& state, std::size_t size, KeyFromOutside pressed)
+{
+    setClipboard(ordinaryText(size));
+    Bench->focusBox();
+    BoxHoldsSettledText = false;
+    QWindow* window = Bench->form()->windowHandle();
+    const QString text = QString::fromLatin1(pressed.text);
+    std::vector<double> seconds;
+    int whileWrapping = 0;
+    for (auto _ : state) {
+        pasteWholeText();
+        const Clock::time_point at = momentAfterPaste(int(seconds.size()));
+        const auto isKey = [](QEvent* event) {
+            return event->type() == QEvent::KeyPress;
+        };
+        const auto press = [&](std::atomic<Clock::rep>& sentAt) {
+            std::this_thread::sleep_until(at);
+            sentAt = Clock::now().time_since_epoch().count();
+            // As a keyboard's keys reach the program: queued for the event loop to deliver.
+            using Interface = QWindowSystemInterface;
+            Interface::handleKeyEvent<Interface::AsynchronousDelivery>(
+                window, QEvent::KeyPress, pressed.key.key, pressed.key.modifiers, text);
+            Interface::handleKeyEvent<Interface::AsynchronousDelivery>(
+                window, QEvent::KeyRelease, pressed.key.key, pressed.key.modifiers, text);
+        };
+        if (!timeFromOutside(state, isKey, press, seconds, whileWrapping))
+            break;
+    }
+    recordWhileWrapping(state, seconds, whileWrapping);
+}
+
+// An input method's composing key, or its commit, while the box wraps: posted from
+// outside as an input method's messages arrive, each followed by its questions.
+void benchInputMethodWhileWrapping(benchmark::State& state, std::size_t size, bool timeCommit)
+{
+    setClipboard(ordinaryText(size));
+    Bench->focusBox();
+    BoxHoldsSettledText = false;
+    const QString ni = QStringLiteral("你");
+    TRichEdit* box = Bench->box();
+    std::vector<double> seconds;
+    int whileWrapping = 0;
+    for (auto _ : state) {
+        pasteWholeText();
+        const Clock::time_point at = momentAfterPaste(int(seconds.size()));
+        const auto isTimed = [timeCommit](QEvent* event) {
+            return event->type() == QEvent::InputMethod
+                && static_cast<QInputMethodEvent*>(event)->commitString().isEmpty() != timeCommit;
+        };
+        const auto sendFromInputMethod = [&](std::atomic<Clock::rep>& sentAt) {
+            const auto post = [box](QEvent* event) {
+                QCoreApplication::postEvent(box, event);
+                QCoreApplication::postEvent(box, new QInputMethodQueryEvent(Qt::ImQueryAll));
+            };
+            std::this_thread::sleep_until(timeCommit ? at - std::chrono::milliseconds(GapBetweenKeysMs) : at);
+            if (!timeCommit)
+                sentAt = Clock::now().time_since_epoch().count();
+            post(composedEvent(ni));
+            if (!timeCommit)
+                return;
+            std::this_thread::sleep_until(at);
+            sentAt = Clock::now().time_since_epoch().count();
+            post(committedEvent(ni));
+        };
+        if (!timeFromOutside(state, isTimed, sendFromInputMethod, seconds, whileWrapping))
+            break;
+        if (!timeCommit)
+            sendCommitted(ni);
+    }
+    recordWhileWrapping(state, seconds, whileWrapping);
+}
+
 template <typename Function> void add(const std::string& name, int iterations, Function run)
 {
     benchmark::RegisterBenchmark(name.c_str(), std::move(run))
@@ -338,6 +589,16 @@ void RegisterTypingBenchmarks(BenchForm* bench, std::size_t size)
     }
     add(std::string("typing/") + Character.name + "/after_button1" + suffix, iterationsAfterCommands(size),
         [=](benchmark::State& state) { benchFirstKeyAfterButton1(state, size); });
+    for (const KeyFromOutside& pressed : KeysWhileWrapping) {
+        add(std::string("typing/") + pressed.key.name + "/while_wrapping" + suffix,
+            iterationsWhileWrapping(size),
+            [=](benchmark::State& state) { benchKeyWhileWrapping(state, size, pressed); });
+    }
+    for (const bool timeCommit : { false, true }) {
+        add(std::string("typing/") + (timeCommit ? "commit" : "compose") + "/while_wrapping" + suffix,
+            iterationsWhileWrapping(size),
+            [=](benchmark::State& state) { benchInputMethodWhileWrapping(state, size, timeCommit); });
+    }
 }
 
 void ForgetTypingText()

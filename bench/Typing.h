@@ -14,6 +14,10 @@ class State;
 // laying out, and the first key after a paste of the whole text or after the colouring
 // command. A wait runs from the key event until the box has painted once; the event
 // loop runs between keys as it does between a person's keystrokes.
+//
+// And keys that reach the box from outside while it still wraps a paste of the whole
+// text in the background: a wait runs from the moment the key is sent until the box has
+// handled it and painted, the event loop running meanwhile, background work included.
 void RegisterTypingBenchmarks(BenchForm* bench, std::size_t size);
 
 // Lets go of the text the typing cases share and of what they left on the clipboard,

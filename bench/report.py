@@ -20,6 +20,12 @@ PLACES = [("start", "at the start"), ("middle", "in the middle"), ("end", "at th
 AFTER = {"after_paste": "first, 0.3 s after Ctrl+V of all", "after_button1": "first, 0.3 s after Button1Click"}
 FIRST_KEYS = [("character", "after_paste"), ("left", "after_paste"), ("enter", "after_paste"),
               ("character", "after_button1")]
+# Keys sent from outside 0.3 s after Ctrl+V of all, while the box still wraps, timed until painted
+# with the event loop running (timers and background work included).
+WHILE_WRAPPING = [("character", "a typed character"), ("enter", "Enter"), ("backspace", "Backspace"),
+                  ("left", "caret Left"), ("up", "caret Up (laid-out line)"), ("page_up", "Page Up"),
+                  ("compose", "a composing key (input method)"), ("commit", "its commit (input method)")]
+WHILE_WRAPPING_MS = 4
 FRAME_MS = 16
 FLAT_RATIO = 4
 COPY_MS = 500
@@ -46,7 +52,8 @@ def load(paths):
             match = TYPING.match(bench["name"])
             if match:
                 typing[(match["key"], match["where"], int(match["size"]))] = {
-                    "median": bench.get("median_ms"), "max": bench.get("max_ms")}
+                    "median": bench.get("median_ms"), "max": bench.get("max_ms"),
+                    "keys": bench.get("keys"), "while_wrapping": bench.get("while_wrapping")}
                 continue
             match = COLOURS.match(bench["name"])
             if match:
@@ -157,6 +164,19 @@ def typing_table(typing):
     table("Typing (ms from the key event to the box until it has painted once: median (longest) of the keys;"
           " ordinary text, a line break every ~11 words; 50 ms of event loop between keys)",
           ["key", "where", *(size_name(size) for size in sizes)], rows, left=2)
+    rows = [[name, *(wait(typing.get((key, "while_wrapping", size))) for size in sizes),
+             *(arrived(typing.get((key, "while_wrapping", size))) for size in sizes)]
+            for key, name in WHILE_WRAPPING if any((key, "while_wrapping", size) in typing for size in sizes)]
+    table("Typing while the box wraps (ms from sending the key, 0.3 s after Ctrl+V of all, until painted, the event"
+          " loop running as for a person: median (longest); and how many of the keys arrived while the box still"
+          " wrapped)", ["key", *(size_name(size) for size in sizes), *(f"wrapping {size_name(size)}" for size in sizes)],
+          rows, left=1)
+
+
+def arrived(figure):
+    if not figure or figure.get("keys") is None or figure.get("while_wrapping") is None:
+        return "-"
+    return f"{int(figure['while_wrapping'])}/{int(figure['keys'])}"
 
 
 def colours_table(colours):
@@ -191,10 +211,13 @@ def colours_table(colours):
 def goals(figures, memory, typing, colours):
     checks = []
     big, small = 10_000_000, 100_000
-    dense = figures.get((big, "dense"), {})
-    if "button1" in dense and "scan" in dense:
-        r = dense["button1"] / dense["scan"]
-        checks.append((r <= 2, "Button1Click on 10 MB dense at most 2x the bare scan in the same run", f"{r:.2f}x"))
+    for text in ("dense", "sparse"):
+        f = figures.get((big, text), {})
+        for case, click in (("button1", "first"), ("button1_again", "second")):
+            if case in f and "scan" in f:
+                r = f[case] / f["scan"]
+                checks.append((r <= 2, f"Button1Click ({click} click) on 10 MB {text} at most 2x the bare scan in the"
+                               f" same run ({ms(f['scan'])} ms)", f"{r:.2f}x, {ms(f[case])} ms"))
     for text in ("dense", "sparse"):
         for low in (small, 10 * small):
             a, b = figures.get((low, text), {}).get("button1"), figures.get((10 * low, text), {}).get("button1")
@@ -213,6 +236,9 @@ def goals(figures, memory, typing, colours):
         if "layout" in f:
             checks.append((f["layout"] <= LAYOUT_MS, f"laying out 10 MB {text} (setting the text until the box has"
                            f" wrapped all of it) at most {LAYOUT_MS} ms", f"{ms(f['layout'])} ms"))
+        if "wrap" in f:
+            checks.append((f["wrap"] <= LAYOUT_MS, f"the box wrapping all of 10 MB {text} in the background, right"
+                           f" after the paste, at most {LAYOUT_MS} ms", f"{ms(f['wrap'])} ms"))
         if "button2_last" in f:
             checks.append((f["button2_last"] <= LAYOUT_MS, f"Button2Click last line right after pasting 10 MB {text}"
                            f" at most {LAYOUT_MS} ms", f"{ms(f['button2_last'])} ms"))
@@ -263,8 +289,24 @@ def typing_goals(typing, big, small):
             worst = max(f["median"] for f in firsts.values())
             figures = ", ".join(f"{k} {ms(f['median'])} ms" for k, f in firsts.items())
             checks.append((worst <= FRAME_MS, f"the first key 0.3 s after {what} at most {FRAME_MS} ms", figures))
+    waits = {k: f for (k, w, s), f in typing.items() if s == big and w == "while_wrapping" and f["median"]}
+    if waits:
+        worst_key, worst = max(waits.items(), key=lambda item: item[1]["median"])
+        keys = sum(int(f.get("keys") or 0) for f in waits.values())
+        wrapping = sum(int(f.get("while_wrapping") or 0) for f in waits.values())
+        # A key that arrives once the box has finished wrapping waits for nothing; how many
+        # arrived while it still wrapped stands beside the figure, to say what it covers.
+        checks.append((worst["median"] <= WHILE_WRAPPING_MS,
+                       f"every key 0.3 s after pasting 10 MB, while the box wraps, at most {WHILE_WRAPPING_MS} ms from"
+                       " sent to painted (median)",
+                       f"worst median {ms(worst['median'])} ms, {dict(WHILE_WRAPPING)[worst_key]};"
+                       f" longest key {ms(max(f['max'] for f in waits.values()))} ms;"
+                       f" {wrapping} of {keys} keys arrived while the box wrapped"))
     ratios = {}
     for (key, where, size), f in typing.items():
+        # A small text is wrapped before any key can wait for it: nothing to compare with.
+        if where == "while_wrapping":
+            continue
         base = typing.get((key, where, small))
         if size == big and f["median"] and base and base["median"]:
             ratios[(key, where)] = f["median"] / base["median"]

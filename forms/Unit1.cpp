@@ -40,12 +40,11 @@ void TForm1::FormCreate(TObject* /*Sender*/)
 void TForm1::Button1Click(TObject* /*Sender*/)
 {
     RichEdit1->Lines()->BeginUpdate();
-    // Colouring never changes the text, so one read serves every pass.
-    const AnsiString text = RichEdit1->Text();
-    const std::string_view view(text);
+    // Colouring never changes the text, so one look at it serves every pass.
+    const std::string_view text = RichEdit1->TextView();
     for (const auto& [keyword, color] : KeywordPasses) {
-        for (std::size_t match = view.find(keyword); match != std::string_view::npos;
-             match = view.find(keyword, match + 1)) {
+        for (std::size_t match = text.find(keyword); match != std::string_view::npos;
+             match = text.find(keyword, match + 1)) {
             RichEdit1->SetSelStart(static_cast<int>(match));
             RichEdit1->SetSelLength(static_cast<int>(keyword.size()));
             RichEdit1->SelAttributes()->SetColor(color);

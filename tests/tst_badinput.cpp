@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -78,6 +79,7 @@ private slots:
     void nulBytesInTheLineNumberAreNoInteger_data();
     void nulBytesInTheLineNumberAreNoInteger();
     void tenMegabytePasteIsKeptWhole();
+    void caretKeysWhileALargeTextWrapsWaitForNoneOfIt();
     void megabyteLinesWithoutBreaks_data();
     void megabyteLinesWithoutBreaks();
     void tenThousandClicksInARow_data();
@@ -219,6 +221,34 @@ void TestBadInput::tenMegabytePasteIsKeptWhole()
     QCOMPARE(box()->ColorAt(box()->SelStart()), clFuchsia);
     QCOMPARE(box()->TextLength(), model.length());
     QVERIFY(fixture->errors.isEmpty());
+}
+
+void TestBadInput::caretKeysWhileALargeTextWrapsWaitForNoneOfIt()
+{
+    // While the box wraps a large text in the background, the event loop running between
+    // keys as it does for a person, a caret key at the end of the text lays out the rows
+    // it shows and no more. Long lines come first: having learnt that a line takes long,
+    // the engine wraps the empty ones after them in slices far shorter than usual.
+    const std::string text = repeatedTo(repeatedTo("wrap ", 2000) + "\r\n", 2 * Megabyte)
+        + repeatedTo("\r\n", Megabyte)
+        + repeatedTo("wrap wrap wrap wrap wrap wrap wrap wrap\r\n", 2 * Megabyte);
+    const auto rows = [this] {
+        return box()->SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE,
+            box()->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT));
+    };
+    box()->SetText(text);
+    box()->setFocus();
+    QTest::keyClick(box(), Qt::Key_End, Qt::ControlModifier);
+    for (int key = 0; key < 30; ++key) {
+        QEventLoop betweenKeys;
+        QTimer::singleShot(15, &betweenKeys, &QEventLoop::quit);
+        betweenKeys.exec();
+        const long rowsBefore = rows();
+        QTest::keyClick(box(), key % 2 == 0 ? Qt::Key_Up : Qt::Key_Left);
+        QVERIFY2(rows() - rowsBefore < 1000,
+            qPrintable(QString("key %1 laid out %2 more rows").arg(key).arg(rows() - rowsBefore)));
+    }
+    QCOMPARE(box()->Text(), text);
 }
 
 void TestBadInput::megabyteLinesWithoutBreaks_data()

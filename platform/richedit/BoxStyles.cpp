@@ -1,18 +1,16 @@
 #include "richedit/BoxStyles.h"
 
 #include <Qsci/qsciscintillabase.h>
-#include <algorithm>
 #include <cstring>
-
-namespace {
-
-constexpr int StylesReadAtOnce = 1 << 20;
-
-} // namespace
 
 BoxStyles::BoxStyles(QsciScintillaBase* box)
     : box_(box)
 {
+}
+
+int BoxStyles::Length() const
+{
+    return int(box_->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
 }
 
 int BoxStyles::At(int position) const
@@ -20,30 +18,33 @@ int BoxStyles::At(int position) const
     return allDefault_ ? 0 : int(box_->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, position));
 }
 
+// Scintilla's own messages hand out styles one at a time or interleaved with their
+// characters; the engine's message for a range of them is ours
+// (engine/patches/read-styles-without-text.patch).
+const unsigned char* BoxStyles::Range(int start, int end) const
+{
+    return reinterpret_cast<const unsigned char*>(box_->SendScintilla(
+        QsciScintillaBase::SCI_GETSTYLERANGEPOINTER, static_cast<unsigned long>(start), long(end - start)));
+}
+
 void BoxStyles::Read(int start, int end, unsigned char* out) const
 {
     if (start >= end)
         return;
-    if (allDefault_) {
-        std::memset(out, 0, end - start);
-        return;
-    }
-    for (int chunkStart = start; chunkStart < end; chunkStart += StylesReadAtOnce) {
-        const int chunkEnd = std::min(end, chunkStart + StylesReadAtOnce);
-        styledText_.resize(2 * std::size_t(chunkEnd - chunkStart) + 2);
-        // Scintilla hands out styles only interleaved with their characters.
-        box_->SendScintilla(
-            QsciScintillaBase::SCI_GETSTYLEDTEXT, long(chunkStart), long(chunkEnd), styledText_.data());
-        for (int i = 0; i < chunkEnd - chunkStart; ++i)
-            out[chunkStart - start + i] = static_cast<unsigned char>(styledText_[2 * i + 1]);
-    }
+    const unsigned char* styles = allDefault_ ? nullptr : Range(start, end);
+    if (styles)
+        std::memcpy(out, styles, std::size_t(end - start));
+    else
+        std::memset(out, 0, std::size_t(end - start));
 }
 
 StyleRuns BoxStyles::ReadRuns(int start, int end) const
 {
-    StyleRuns runs;
-    ForEachRun(start, end, [&runs](std::size_t length, unsigned char style) { runs.Append(style, length); });
-    return runs;
+    if (start >= end)
+        return {};
+    const unsigned char* styles = allDefault_ ? nullptr : Range(start, end);
+    return styles ? StyleRuns::FromStyles(styles, std::size_t(end - start))
+                  : StyleRuns::Uniform(0, std::size_t(end - start));
 }
 
 void BoxStyles::Write(int start, int length, unsigned char style)

@@ -2,7 +2,6 @@
 
 #include "richedit/StyleRuns.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -19,12 +18,16 @@ public:
     void Reset() { allDefault_ = true; }
     bool AllDefault() const { return allDefault_; }
 
+    // The length of the text the styles belong to.
+    int Length() const;
     int At(int position) const;
+    // The styles of [start, end) where Scintilla keeps them, valid until the text or a
+    // style next changes; null for a range outside the text.
+    const unsigned char* Range(int start, int end) const;
     // The styles of [start, end) into out.
     void Read(int start, int end, unsigned char* out) const;
     StyleRuns ReadRuns(int start, int end) const;
-    // Calls visit(length, style) for each run of one style in [start, end), in order,
-    // reading a piece at a time: megabytes of text need no copy of their styles.
+    // Calls visit(length, style) for each run of one style in [start, end), in order.
     template <typename Visit> void ForEachRun(int start, int end, Visit visit) const;
 
     void Write(int start, int length, unsigned char style);
@@ -36,7 +39,6 @@ private:
     // True while no character can hold any style but the default one: nothing then
     // needs reading.
     bool allDefault_ = true;
-    mutable std::vector<char> styledText_;
     std::vector<unsigned char> expanded_;
 };
 
@@ -44,25 +46,15 @@ template <typename Visit> void BoxStyles::ForEachRun(int start, int end, Visit v
 {
     if (start >= end)
         return;
-    if (allDefault_) {
+    const unsigned char* styles = allDefault_ ? nullptr : Range(start, end);
+    if (!styles) {
         visit(std::size_t(end - start), static_cast<unsigned char>(0));
         return;
     }
-    constexpr int StylesAtOnce = 1 << 16;
-    std::vector<unsigned char> styles(std::min(end - start, StylesAtOnce));
-    unsigned char runStyle = 0;
-    std::size_t runLength = 0;
-    for (int pieceStart = start; pieceStart < end; pieceStart += StylesAtOnce) {
-        const int pieceEnd = std::min(end, pieceStart + StylesAtOnce);
-        Read(pieceStart, pieceEnd, styles.data());
-        for (int i = 0; i < pieceEnd - pieceStart; ++i) {
-            if (runLength > 0 && styles[i] != runStyle) {
-                visit(runLength, runStyle);
-                runLength = 0;
-            }
-            runStyle = styles[i];
-            ++runLength;
-        }
+    const std::size_t count = std::size_t(end - start);
+    for (std::size_t offset = 0; offset < count;) {
+        const std::size_t length = StyleRuns::RunLength(styles + offset, count - offset);
+        visit(length, styles[offset]);
+        offset += length;
     }
-    visit(runLength, runStyle);
 }

@@ -50,13 +50,13 @@ void ChangeTracker::EndReplacingText()
     replacingText_ = false;
 }
 
-void ChangeTracker::RecordColorChange(std::vector<ColoredSpan> spans)
+void ChangeTracker::RecordColorChange(ColorChange change)
 {
-    if (spans.empty())
+    if (change.start >= change.end)
         return;
-    const int start = spans.front().start;
-    const int end = spans.back().start + static_cast<int>(spans.back().before.Length());
-    const int token = history_.RecordColorChange(std::move(spans));
+    const int start = change.start;
+    const int end = change.end;
+    const int token = history_.RecordColorChange(std::move(change));
     // Not coalesced: a colour change is an undo step of its own.
     box_->SendScintilla(Sci::SCI_ADDUNDOACTION, token, 0L);
     emit ColorsChanged(start, end);
@@ -94,18 +94,17 @@ void ChangeTracker::beforeRemoval(int position, int length, Origin origin)
 
 void ChangeTracker::colorChangeUndoneOrRedone(int token, Origin origin)
 {
-    std::vector<ColoredSpan>* spans
+    ColorChange* change
         = origin == Origin::Undo ? history_.ColorChangeUndone(token) : history_.ColorChangeRedone(token);
-    if (!spans || spans->empty())
+    if (!change)
         return;
-    for (ColoredSpan& span : *spans) {
+    for (ColoredSpan& span : change->spans) {
         const int end = span.start + static_cast<int>(span.before.Length());
         StyleRuns replaced = styles_.ReadRuns(span.start, end);
         styles_.Write(span.start, span.before);
         span.before = std::move(replaced);
     }
-    emit ColorsChanged(
-        spans->front().start, spans->back().start + static_cast<int>(spans->back().before.Length()));
+    emit ColorsChanged(change->start, change->end);
 }
 
 void ChangeTracker::Complete()

@@ -50,7 +50,7 @@ public:
     void SetComposing(bool composing) { composing_ = composing; }
 
     // A colour change the box has just written, as an undo step of its own.
-    void RecordColorChange(std::vector<ColoredSpan> spans);
+    void RecordColorChange(ColorChange change);
 
     // The text about to be pasted or dropped, with its colours. QScintilla hands it over
     // through a const function just before inserting it, hence const here.

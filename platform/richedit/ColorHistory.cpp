@@ -33,9 +33,9 @@ void ColorHistory::RecordRemoval(int position, StyleRuns colors)
     push({ Action::Removal, position, length, std::move(colors), {} });
 }
 
-int ColorHistory::RecordColorChange(std::vector<ColoredSpan> spans)
+int ColorHistory::RecordColorChange(ColorChange change)
 {
-    push({ Action::ColorChange, 0, 0, {}, std::move(spans) });
+    push({ Action::ColorChange, 0, 0, {}, std::move(change) });
     return static_cast<int>(done_ - 1);
 }
 
@@ -81,22 +81,22 @@ std::optional<StyleRuns> ColorHistory::Redo(Action action, int position, int len
     return entry->colors;
 }
 
-std::vector<ColoredSpan>* ColorHistory::ColorChangeUndone(int token)
+ColorChange* ColorHistory::ColorChangeUndone(int token)
 {
     if (token != static_cast<int>(done_) - 1) {
         lostStep();
         return nullptr;
     }
     Entry* entry = step(true, Action::ColorChange, 0, 0);
-    return entry ? &entry->spans : nullptr;
+    return entry ? &entry->colorChange : nullptr;
 }
 
-std::vector<ColoredSpan>* ColorHistory::ColorChangeRedone(int token)
+ColorChange* ColorHistory::ColorChangeRedone(int token)
 {
     if (token != static_cast<int>(done_)) {
         lostStep();
         return nullptr;
     }
     Entry* entry = step(false, Action::ColorChange, 0, 0);
-    return entry ? &entry->spans : nullptr;
+    return entry ? &entry->colorChange : nullptr;
 }

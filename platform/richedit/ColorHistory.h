@@ -32,18 +32,18 @@ public:
     // The colours the last recorded insertion took.
     void SetInsertedColors(StyleRuns colors);
     void RecordRemoval(int position, StyleRuns colors);
-    int RecordColorChange(std::vector<ColoredSpan> spans);
+    int RecordColorChange(ColorChange change);
 
     // Scintilla undoes or redoes the action that matches these; gives the colours to
     // restore when text comes back (an undone removal, a redone insertion).
     std::optional<StyleRuns> Undo(Action action, int position, int length);
     std::optional<StyleRuns> Redo(Action action, int position, int length);
 
-    // The colour change with this token, being undone or redone: each span holds the
-    // styles to put back, and takes in return the styles they replace, ready for the
+    // The colour change with this token, being undone or redone: each of its spans holds
+    // the styles to put back, and takes in return the styles they replace, ready for the
     // opposite step.
-    std::vector<ColoredSpan>* ColorChangeUndone(int token);
-    std::vector<ColoredSpan>* ColorChangeRedone(int token);
+    ColorChange* ColorChangeUndone(int token);
+    ColorChange* ColorChangeRedone(int token);
 
     std::size_t Entries() const { return entries_.size(); }
 
@@ -54,7 +54,7 @@ private:
         int position;
         int length;
         StyleRuns colors;
-        std::vector<ColoredSpan> spans;
+        ColorChange colorChange;
     };
 
     void push(Entry entry);

@@ -32,7 +32,7 @@ TRichEdit::TRichEdit(QWidget* parent)
     , selAttributes_(std::make_unique<TTextAttributes>(this))
     , styles_(this)
     , styleTable_(this)
-    , batch_(this)
+    , batch_(this, styles_)
     , insertionColor_(this)
     , changes_(this, styles_, styleTable_, insertionColor_)
     , caretKeys_(this)
@@ -170,9 +170,14 @@ LRESULT TRichEdit::Perform(UINT message, WPARAM wParam, LPARAM lParam)
 
 AnsiString TRichEdit::Text() const
 {
+    return AnsiString(TextView());
+}
+
+std::string_view TRichEdit::TextView() const
+{
     PutCompositionAside();
     const auto* characters = static_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
-    return AnsiString(characters, TextLength());
+    return std::string_view(characters, std::size_t(TextLength()));
 }
 
 void TRichEdit::SetText(const AnsiString& text)

@@ -15,6 +15,7 @@
 #include <Qsci/qsciscintillabase.h>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 class TRichEditLines;
@@ -51,6 +52,9 @@ public:
     LRESULT Perform(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     AnsiString Text() const;
+    // The same text without a copy of it, valid until the text next changes: a command
+    // that reads a long text and changes only its colours needs no copy.
+    std::string_view TextView() const;
     // Replaces the whole text and starts a new undo history; every character gets the
     // default colour.
     void SetText(const AnsiString& text);

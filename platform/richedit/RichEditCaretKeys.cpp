@@ -10,10 +10,6 @@ namespace {
 
 using Sci = QsciScintillaBase;
 
-// Scintilla wraps for about 10 ms at a time; a pass of the event loop this short has
-// wrapped nothing.
-constexpr qint64 QuickPassNs = 1'000'000;
-constexpr int QuickPassesWhenDone = 3;
 // A shorter text is wrapped again in a slice or two: a key that waits for it waits no
 // longer than for a repaint.
 constexpr long LongText = 64 * 1024;
@@ -78,8 +74,6 @@ void RichEditCaretKeys::RewrapStarted()
             Sci::SCI_SETDOCPOINTER, 0UL, box_->SendScintillaPtrResult(Sci::SCI_GETDOCPOINTER));
     }
     rewrapWaits_ = true;
-    quickProbes_ = 0;
-    sinceProbe_.start();
     probe_.start();
 }
 
@@ -113,12 +107,11 @@ bool RichEditCaretKeys::caretShown() const
     return y >= 0 && y + height <= box_->viewport()->height();
 }
 
+// The engine says when it has wrapped every line (engine/patches/tell-whether-lines-wait-
+// to-be-wrapped.patch): the time its passes take is no sign, as the first are short.
 void RichEditCaretKeys::probe()
 {
-    const bool quick = sinceProbe_.nsecsElapsed() < QuickPassNs;
-    sinceProbe_.start();
-    quickProbes_ = quick ? quickProbes_ + 1 : 0;
-    if (quickProbes_ < QuickPassesWhenDone)
+    if (box_->SendScintilla(Sci::SCI_GETWRAPPENDING))
         return;
     rewrapWaits_ = false;
     probe_.stop();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <memory>
@@ -58,12 +57,9 @@ private:
     // The same text, unwrapped, while lines wait.
     std::unique_ptr<QsciScintillaBase> lineView_;
     bool rewrapWaits_ = false;
-    // Scintilla wraps waiting lines a few milliseconds at a time whenever the event loop
-    // is idle; when this timer, firing on each of those passes too, finds them quick a
-    // few times in a row, Scintilla has stopped.
+    // Scintilla wraps waiting lines a millisecond at a time whenever the event loop is
+    // idle; this timer, firing on each of those passes too, asks whether it has finished.
     QTimer probe_;
-    QElapsedTimer sinceProbe_;
-    int quickProbes_ = 0;
     // The x kept across moves by laid-out lines, and the caret position it belongs to.
     std::optional<int> chosenX_;
     long chosenXCaret_ = -1;

@@ -4,18 +4,85 @@
 
 #include <Qsci/qsciscintillabase.h>
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace {
 
-// Each write to the box costs about as much as forty characters written, so runs closer
-// than this are written as one span, with the styles between them read back first.
-constexpr int SpanSplittingGap = 64;
+// Each stretch of changed styles is an undo record of its own, so changes closer than
+// this are one stretch, with the unchanged styles between them.
+constexpr int StretchJoiningGap = 64;
+
+// The stretches in which the pending styles differ from the box's, compared a piece at a
+// time, first to last: eight bytes at a time, for a command that changes little compares
+// megabytes of styles that stay.
+class DifferenceFinder
+{
+public:
+    explicit DifferenceFinder(std::vector<std::pair<int, int>>& found)
+        : found_(found)
+    {
+    }
+
+    // The length bytes from position on; now is null where the box has none to compare.
+    void Compare(int position, const unsigned char* wanted, const unsigned char* now, int length)
+    {
+        if (!now) {
+            differ(position, position + length);
+            return;
+        }
+        int i = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            for (; i + 8 <= length; i += 8) {
+                std::uint64_t a;
+                std::uint64_t b;
+                std::memcpy(&a, wanted + i, 8);
+                std::memcpy(&b, now + i, 8);
+                if (const std::uint64_t differing = a ^ b) {
+                    differ(position + i + std::countr_zero(differing) / 8,
+                        position + i + 8 - std::countl_zero(differing) / 8);
+                }
+            }
+        }
+        for (; i < length; ++i) {
+            if (wanted[i] != now[i])
+                differ(position + i, position + i + 1);
+        }
+    }
+
+    // What follows is not next to what was compared before.
+    void Finish()
+    {
+        if (started_)
+            found_.emplace_back(from_, to_);
+        started_ = false;
+    }
+
+private:
+    void differ(int first, int last)
+    {
+        if (started_ && first - to_ < StretchJoiningGap) {
+            to_ = last;
+            return;
+        }
+        Finish();
+        started_ = true;
+        from_ = first;
+        to_ = last;
+    }
+
+    std::vector<std::pair<int, int>>& found_;
+    bool started_ = false;
+    int from_ = 0;
+    int to_ = 0;
+};
 
 } // namespace
 
-StyleBatch::StyleBatch(QsciScintillaBase* box)
+StyleBatch::StyleBatch(QsciScintillaBase* box, const BoxStyles& styles)
     : box_(box)
+    , styles_(styles)
 {
 }
 
@@ -35,99 +102,73 @@ void StyleBatch::WriteSelection()
 
 std::optional<int> StyleBatch::PendingStyleAt(int position) const
 {
-    const auto covering = std::find_if(runs_.rbegin(), runs_.rend(), [position](const StyleRun& run) {
-        return position >= run.start && position < run.start + run.length;
-    });
-    return covering == runs_.rend() ? std::nullopt : std::optional<int>(covering->style);
+    const std::optional<unsigned char> style = pending_.At(position);
+    return style ? std::optional<int>(*style) : std::nullopt;
 }
 
 void StyleBatch::OverlayPending(unsigned char* styles, int length) const
 {
-    for (const StyleRun& run : runs_) {
-        const int end = std::min(length, run.start + run.length);
-        if (run.start < end)
-            std::memset(styles + run.start, run.style, end - run.start);
-    }
+    pending_.Overlay(styles, length);
 }
 
 void StyleBatch::Discard()
 {
-    runs_.clear();
+    clearColors();
     selection_.reset();
     scroll_ = false;
 }
 
-std::vector<StyleBatch::Span> StyleBatch::spans() const
+void StyleBatch::clearColors()
 {
-    int start = runs_.front().start;
-    int end = start;
-    for (const StyleRun& run : runs_) {
-        start = std::min(start, run.start);
-        end = std::max(end, run.start + run.length);
-    }
-    // Too many runs for long gaps between them: no need to look for any.
-    if (static_cast<long long>(runs_.size()) * SpanSplittingGap >= end - start)
-        return { { start, end, runs_.size(), 0 } };
-    std::vector<StyleRun> byStart = runs_;
-    std::sort(byStart.begin(), byStart.end(),
-        [](const StyleRun& a, const StyleRun& b) { return a.start < b.start; });
-    std::vector<Span> spans;
-    for (const StyleRun& run : byStart) {
-        if (spans.empty() || run.start - spans.back().end >= SpanSplittingGap) {
-            spans.push_back({ run.start, run.start + run.length, 1, 0 });
-        } else {
-            spans.back().end = std::max(spans.back().end, run.start + run.length);
-            ++spans.back().runs;
-        }
-    }
-    return spans;
+    pending_.Clear();
+    changed_.clear();
 }
 
-std::vector<ColoredSpan> StyleBatch::WriteColors(BoxStyles& styles)
+// Only styles that change are recorded and written: a command run again over the same
+// text changes nothing, and undoing it puts back what it changed.
+ColorChange StyleBatch::WriteColors(BoxStyles& styles)
 {
-    std::vector<ColoredSpan> changed;
-    if (runs_.empty())
-        return changed;
-    std::vector<Span> gathered = spans();
-    // A span of one run takes its style at once; the others are put together in a buffer,
-    // over the styles between their runs, which must survive the span's one write.
-    std::size_t buffered = 0;
-    for (Span& span : gathered) {
-        span.buffered = buffered;
-        if (span.runs > 1)
-            buffered += span.end - span.start;
-    }
-    spanStyles_.resize(buffered);
-    for (const Span& span : gathered) {
-        if (span.runs == 1) {
-            changed.push_back({ span.start, styles.ReadRuns(span.start, span.end) });
+    ColorChange change;
+    if (pending_.Empty())
+        return change;
+    change.start = coloredStart_;
+    change.end = coloredEnd_;
+    const std::vector<std::pair<int, int>>& kept = pending_.KeptStretches();
+    findChanges(styles, kept);
+    // Everything is read before anything is written.
+    change.spans.reserve(changed_.size());
+    for (const auto& [from, to] : changed_)
+        change.spans.push_back({ from, styles.ReadRuns(from, to) });
+    // One write from the first change to the last of each kept stretch: Scintilla compares
+    // what it is given, and reports the change once.
+    auto next = changed_.cbegin();
+    for (const auto& [start, end] : kept) {
+        if (next == changed_.cend() || next->first >= end)
             continue;
-        }
-        unsigned char* spanStyles = spanStyles_.data() + span.buffered;
-        styles.Read(span.start, span.end, spanStyles);
-        changed.push_back({ span.start,
-            styles.AllDefault() ? StyleRuns::Uniform(0, span.end - span.start)
-                                : StyleRuns::FromStyles(spanStyles, span.end - span.start) });
+        const int from = next->first;
+        int to = from;
+        for (; next != changed_.cend() && next->first < end; ++next)
+            to = next->second;
+        styles.Write(from, pending_.Bytes() + from, to - from);
     }
-    // In the order gathered: later runs land over earlier ones ("twone").
-    for (const StyleRun& run : runs_) {
-        const Span& span = gathered.size() == 1 ? gathered.front() : spanHolding(gathered, run.start);
-        if (span.runs > 1)
-            std::memset(spanStyles_.data() + span.buffered + (run.start - span.start), run.style, run.length);
-        else
-            styles.Write(run.start, run.length, static_cast<unsigned char>(run.style));
-    }
-    for (const Span& span : gathered) {
-        if (span.runs > 1)
-            styles.Write(span.start, spanStyles_.data() + span.buffered, span.end - span.start);
-    }
-    runs_.clear();
-    return changed;
+    clearColors();
+    return change;
 }
 
-const StyleBatch::Span& StyleBatch::spanHolding(const std::vector<Span>& spans, int position)
+void StyleBatch::findChanges(const BoxStyles& styles, const std::vector<std::pair<int, int>>& kept)
 {
-    const auto after = std::upper_bound(
-        spans.begin(), spans.end(), position, [](int p, const Span& span) { return p < span.start; });
-    return *std::prev(after);
+    // What a text of nothing but the default style holds, a block of it.
+    static const unsigned char defaultStyles[PendingStyles::BlockSize] = {};
+    changed_.clear();
+    DifferenceFinder finder(changed_);
+    for (const auto& [start, end] : kept) {
+        // A block at a time, as the box holds its styles around a gap that typing moves:
+        // a look at a longer stretch would move the gap away from the typing.
+        for (int block = start; block < end; block += PendingStyles::BlockSize) {
+            const int blockEnd = std::min(end, block + PendingStyles::BlockSize);
+            const unsigned char* now = styles.AllDefault() ? defaultStyles : styles.Range(block, blockEnd);
+            finder.Compare(block, pending_.Bytes() + block, now, blockEnd - block);
+        }
+        finder.Finish();
+    }
 }

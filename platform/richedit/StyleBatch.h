@@ -1,8 +1,10 @@
 #pragma once
 
+#include "richedit/PendingStyles.h"
 #include "richedit/StyleRuns.h"
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 class BoxStyles;
@@ -25,13 +27,23 @@ struct ColoredSpan
     StyleRuns before;
 };
 
+// A colour change as written: the stretch of text it coloured, and what the characters
+// whose style it changed held before, first to last. Characters that kept their style
+// need no record: undoing the change leaves them as they are.
+struct ColorChange
+{
+    int start = 0;
+    int end = 0;
+    std::vector<ColoredSpan> spans;
+};
+
 // Selection and colour changes gathered while the box is being updated, and handed to
 // Scintilla at once: a command that colours every keyword of a long text selects and
 // colours each, and only the last selection and the sum of the colours matter.
 class StyleBatch
 {
 public:
-    explicit StyleBatch(QsciScintillaBase* box);
+    StyleBatch(QsciScintillaBase* box, const BoxStyles& styles);
 
     void Begin() { ++depth_; }
     // True when the outermost update ended, and the gathered changes are due.
@@ -48,48 +60,41 @@ public:
     // Hands the gathered selection and scrolling to the box.
     void WriteSelection();
 
+    // Colours the length characters from start, which lie within the text, over
+    // whatever was gathered before ("twone").
     void Color(int start, int length, int style)
     {
-        if (length > 0)
-            runs_.push_back({ start, length, style });
+        if (length <= 0)
+            return;
+        const bool first = pending_.Empty();
+        pending_.Fill(start, length, static_cast<unsigned char>(style), styles_);
+        coloredStart_ = first || start < coloredStart_ ? start : coloredStart_;
+        coloredEnd_ = first || start + length > coloredEnd_ ? start + length : coloredEnd_;
     }
-    bool HasColors() const { return !runs_.empty(); }
+    bool HasColors() const { return !pending_.Empty(); }
     // What the box will show once the gathered colours are written: the style gathered
     // for position, if any, and every gathered style laid over styles of [0, length).
     std::optional<int> PendingStyleAt(int position) const;
     void OverlayPending(unsigned char* styles, int length) const;
-    // Writes the gathered colours, later ones over earlier ones; gives back what the
-    // changed stretches held before, first to last.
-    std::vector<ColoredSpan> WriteColors(BoxStyles& styles);
+    // Writes the gathered colours and gives back the change.
+    ColorChange WriteColors(BoxStyles& styles);
 
     // The text was replaced: nothing gathered still applies.
     void Discard();
 
 private:
-    struct StyleRun
-    {
-        int start;
-        int length;
-        int style;
-    };
-    struct Span
-    {
-        int start;
-        int end;
-        std::size_t runs;
-        // Where the span's styles are put together in spanStyles_.
-        std::size_t buffered;
-    };
-
-    std::vector<Span> spans() const;
-    static const Span& spanHolding(const std::vector<Span>& spans, int position);
+    void findChanges(const BoxStyles& styles, const std::vector<std::pair<int, int>>& kept);
+    void clearColors();
 
     QsciScintillaBase* box_;
+    const BoxStyles& styles_;
     int depth_ = 0;
     std::optional<TextSelection> selection_;
     bool scroll_ = false;
-    std::vector<StyleRun> runs_;
-    // Kept between commands: a fresh buffer the size of a long text costs its page faults
-    // on every command.
-    std::vector<unsigned char> spanStyles_;
+    // Kept between commands: memory the size of a long text costs page faults when new.
+    PendingStyles pending_;
+    int coloredStart_ = 0;
+    int coloredEnd_ = 0;
+    // The stretches whose style changes, first to last.
+    std::vector<std::pair<int, int>> changed_;
 };

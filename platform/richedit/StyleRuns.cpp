@@ -1,6 +1,6 @@
 #include "richedit/StyleRuns.h"
 
-#include <algorithm>
+#include <bit>
 #include <cstring>
 
 StyleRuns StyleRuns::Uniform(unsigned char style, std::size_t count)
@@ -13,16 +13,31 @@ StyleRuns StyleRuns::Uniform(unsigned char style, std::size_t count)
 StyleRuns StyleRuns::FromStyles(const unsigned char* styles, std::size_t count)
 {
     StyleRuns runs;
-    std::size_t start = 0;
-    while (start < count) {
-        const unsigned char style = styles[start];
-        const unsigned char* end = std::find_if(
-            styles + start + 1, styles + count, [style](unsigned char other) { return other != style; });
-        const std::size_t runEnd = static_cast<std::size_t>(end - styles);
-        runs.Append(style, runEnd - start);
-        start = runEnd;
+    for (std::size_t start = 0; start < count;) {
+        const std::size_t length = RunLength(styles + start, count - start);
+        runs.Append(styles[start], length);
+        start += length;
     }
     return runs;
+}
+
+// Eight styles at a time: most of a long text is long runs of the default style.
+std::size_t StyleRuns::RunLength(const unsigned char* styles, std::size_t count)
+{
+    const unsigned char style = styles[0];
+    std::size_t length = 1;
+    if constexpr (std::endian::native == std::endian::little) {
+        const std::uint64_t eightOfStyle = 0x0101010101010101ULL * style;
+        for (; length + 8 <= count; length += 8) {
+            std::uint64_t eight;
+            std::memcpy(&eight, styles + length, 8);
+            if (const std::uint64_t differing = eight ^ eightOfStyle)
+                return length + std::countr_zero(differing) / 8;
+        }
+    }
+    while (length < count && styles[length] == style)
+        ++length;
+    return length;
 }
 
 void StyleRuns::Expand(unsigned char* out) const

@@ -13,6 +13,8 @@ public:
     // count bytes of one style.
     static StyleRuns Uniform(unsigned char style, std::size_t count);
     static StyleRuns FromStyles(const unsigned char* styles, std::size_t count);
+    // How many of the count styles from styles on have the style of the first, at least 1.
+    static std::size_t RunLength(const unsigned char* styles, std::size_t count);
 
     // The number of bytes covered.
     std::size_t Length() const { return length_; }
