@@ -187,6 +187,9 @@ void TestPastedHtml::hostileHtmlPastesItsTextAndNothingElse_data()
         << repeated("<span>", 5'000) + repeated("</b>", 300'000) + "lost" << QByteArray("plain");
     QTest::newRow("misplaced body tags, deeply nested")
         << "<body>" + repeated("<span>", 5'000) + repeated("<body>", 300'000) + "lost" << QByteArray("plain");
+    QTest::newRow("100,000 table cells deep inside nested elements")
+        << "<table><tr>" + repeated("<div>", 100'000) + repeated("<td>", 100'000) + "cell"
+        << QByteArray(100'000 - 1, '\t') + "cell";
     QTest::newRow("a megabyte-long style attribute")
         << "<span style=\"color:red; " + repeated("x", 1'000'000) + "\">long</span>" << QByteArray("long");
     QTest::newRow("a declared encoding that is not the clipboard's") << QByteArray(

@@ -104,6 +104,7 @@ HtmlReader::Element HtmlReader::elementFor(std::string_view name, const unsigned
         element.color = open_.back().color;
         element.whiteSpace = open_.back().whiteSpace;
         element.hidden = open_.back().hidden;
+        element.row = open_.back().kind == Kind::Row ? open_.size() - 1 : open_.back().row;
     }
     element.kind = kindOf(name);
     if (element.kind == Kind::Hidden)
@@ -141,13 +142,8 @@ void HtmlReader::onStart(void* context, const unsigned char* name, const unsigne
         reader->flow_.AddBlockBoundary();
         break;
     case Kind::Cell:
-        for (auto open = reader->open_.rbegin(); open != reader->open_.rend(); ++open) {
-            if (open->kind == Kind::Row) {
-                if (open->cells++ > 0)
-                    reader->flow_.AddCellSeparator();
-                break;
-            }
-        }
+        if (element.row && reader->open_[*element.row].cells++ > 0)
+            reader->flow_.AddCellSeparator();
         break;
     case Kind::LineBreak:
         if (!element.hidden)

@@ -42,6 +42,9 @@ private:
         bool hidden = false;
         // Cells so far, for a row.
         int cells = 0;
+        // Where in the open elements the innermost row is, if any: a cell finds it at
+        // once however deeply it nests.
+        std::optional<std::size_t> row;
     };
 
     // Each mismatched end tag or misplaced start tag makes the parser search its stack of
