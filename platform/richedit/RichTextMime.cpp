@@ -154,8 +154,8 @@ std::size_t ColoredCopy::paletteIndex(TColor color)
 void ColoredCopy::AddTo(QMimeData* mime)
 {
     // All three as UTF-8, which other programs read as they are; QMimeData decodes them for Qt.
-    mime->setData(
-        QStringLiteral("text/plain"), QByteArray::fromStdString(WithLfLineBreaks(text_.toStdString())));
+    const std::string_view text(text_.constData(), std::size_t(text_.size()));
+    mime->setData(QStringLiteral("text/plain"), QByteArray::fromStdString(WithLfLineBreaks(text)));
     html_.append("</div><!--EndFragment--></body></html>");
     mime->setData(QStringLiteral("text/html"), html_);
     appendNumber(own_, palette_.size());
