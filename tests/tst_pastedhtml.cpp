@@ -3,13 +3,21 @@
 
 #include "BoxFixture.h"
 #include "OpenTrap.h"
+#include "richedit/HtmlStyles.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QColor>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMimeData>
+#include <QPalette>
 #include <QTest>
 #include <QUrl>
 #include <functional>
+#include <map>
 
 #if defined(Q_OS_LINUX) && !defined(__SANITIZE_ADDRESS__)
 #include <sys/resource.h>
@@ -32,6 +40,76 @@ QByteArray withCrLf(QByteArray text)
 QByteArray repeated(const QByteArray& piece, int times)
 {
     return piece.repeated(times);
+}
+
+// What Chromium showed for the samples.
+QJsonObject recorded()
+{
+    QFile file(":/pastedhtml/chromium.json");
+    file.open(QIODevice::ReadOnly);
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+bool isHtmlWhiteSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+// A colour as Chromium gives it, black for the default one.
+QByteArray hexOf(TColor color)
+{
+    if (color == clWindowText)
+        return "000000";
+    return ColorToQColor(color).name(QColor::HexRgb).mid(1).toLatin1();
+}
+
+QByteArray appendRun(QByteArray runs, const QByteArray& hex, int count)
+{
+    return runs + (runs.isEmpty() ? "" : " ") + hex + ":" + QByteArray::number(count);
+}
+
+// Recorded runs as "rrggbb:count" separated by spaces. Chromium's own link colour stands
+// for the system's, which the box gives links.
+QByteArray runsOf(const QJsonArray& recordedRuns)
+{
+    QByteArray runs;
+    QByteArray last;
+    int count = 0;
+    for (const QJsonValue run : recordedRuns) {
+        QByteArray hex = run.toArray().at(0).toString().mid(1).toLatin1();
+        if (hex == "0000ee")
+            hex = hexOf(HtmlStyles::LinkColor());
+        if (hex != last && count) {
+            runs = appendRun(runs, last, count);
+            count = 0;
+        }
+        last = hex;
+        count += run.toArray().at(1).toInt();
+    }
+    return count ? appendRun(runs, last, count) : runs;
+}
+
+// The box's colours of every character that is not white space, as runs.
+QByteArray visibleColorsOf(const TRichEdit* box)
+{
+    const std::string text = box->Text();
+    const std::vector<TColor> colors = box->Colors();
+    QByteArray runs;
+    QByteArray last;
+    int count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // A character's colour is that of its first byte.
+        if (isHtmlWhiteSpace(text[i]) || (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+            continue;
+        const QByteArray hex = hexOf(colors[i]);
+        if (hex != last && count) {
+            runs = appendRun(runs, last, count);
+            count = 0;
+        }
+        last = hex;
+        ++count;
+    }
+    return count ? appendRun(runs, last, count) : runs;
 }
 
 #ifdef TINTPAD_LIMIT_ADDRESS_SPACE
@@ -83,11 +161,13 @@ private:
     std::unique_ptr<BoxFixture> fixture;
 };
 
+// A null plainText offers none.
 void TestPastedHtml::paste(const QByteArray& html, const QByteArray& plainText)
 {
     auto* mime = new QMimeData;
     mime->setHtml(QString::fromUtf8(html));
-    mime->setText(QString::fromUtf8(plainText));
+    if (!plainText.isNull())
+        mime->setText(QString::fromUtf8(plainText));
     QApplication::clipboard()->setMimeData(mime);
     QTest::keyClick(fixture->box(), Qt::Key_V, Qt::ControlModifier);
 }
@@ -97,116 +177,130 @@ void TestPastedHtml::drop(const QByteArray& html, const QByteArray& plainText)
 {
     QMimeData dragged;
     dragged.setHtml(QString::fromUtf8(html));
-    dragged.setText(QString::fromUtf8(plainText));
+    if (!plainText.isNull())
+        dragged.setText(QString::fromUtf8(plainText));
     fixture->drop(dragged, 0);
 }
 
 void TestPastedHtml::htmlPastesItsTextAndColours_data()
 {
-    // The colours as letters (ColorLetters): '.' is the colour typed text takes here.
-    QTest::addColumn<QByteArray>("html");
+    // Each sample in tests/pastedhtml/cases gives the text and colours Chromium showed for
+    // it (tests/pastedhtml/chromium.json, recorded by tests/pastedhtml/record). Where the
+    // box departs from the browser on purpose, the row gives the box's text, and its
+    // colours as "rrggbb:count" runs over the characters that are not white space.
+    QTest::addColumn<QString>("sample");
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QByteArray>("colors");
 
-    QTest::newRow("every colour form a browser writes") << QByteArray(
-        "<span style=\"color:red\">a</span><span style=\"color:#0000ff\">b</span>"
-        "<span style=\"color: rgb(0, 128, 0);\">c</span><span style=\"COLOR: hsl(120, 100%, 25%)\">d</span>"
-        "<font color=\"#f00\">e</font><span style=\"color: rgba(0, 0, 255, 0.5)\">f</span>")
-                                                        << QByteArray("abcdef") << QByteArray("rbggrb");
-    QTest::newRow("colours inherited from enclosing elements")
-        << QByteArray("<div style=\"color:blue\">a<b>b<i>c</i></b><span style=\"color:red\">d</span>e</div>"
-                      "<font color=\"green\"><span style=\"font-weight:bold\">f</span></font>")
-        << QByteArray("abcde\nf") << QByteArray("bbbrb..g");
-    QTest::newRow("a colour that does not read leaves the inherited one") << QByteArray(
-        "<span style=\"color:red\"><font color=\"nonsense\">a</font><span style=\"color:inherit\">b</span>"
-        "<span style=\"color:#12\">c</span></span>") << QByteArray("abc") << QByteArray("rrr");
-    QTest::newRow("a browser's copy of coloured code") << QByteArray(
-        "<meta charset='utf-8'><div style=\"color: rgb(0, 0, 0); font-family: monospace; white-space: pre;\">"
-        "<span style=\"color: rgb(0, 0, 255);\">two</span>  =  <span style=\"color: rgb(0, 128, "
-        "0);\">three</span>"
-        "\n    one</div>") << QByteArray("two  =  three\n    one")
-                                                       << QByteArray("bbb?????ggggg?????????");
-    QTest::newRow("paragraphs, line breaks and collapsed white space")
-        << QByteArray(
-               "<html><body>\n<!--StartFragment--><p>  one \n two  </p>\n<p>three<br>four<br><br>five</p>"
-               "<div><div>six</div></div>seven<!--EndFragment-->\n</body></html>")
-        << QByteArray("one two\nthree\nfour\n\nfive\nsix\nseven") << QByteArray("");
-    QTest::newRow("a line break takes its element's colour, a paragraph's the typed one") << QByteArray(
-        "<p style=\"color:red\">a<br>b</p><p>c</p>") << QByteArray("a\nb\nc") << QByteArray("rrrr...");
-    QTest::newRow("preformatted text keeps its spaces and lines")
-        << QByteArray("<pre>\na  b\n\tc\r\nd</pre><div style=\"white-space:pre-line\">e   f\ng</div>")
-        << QByteArray("a  b\n\tc\nd\ne f\ng") << QByteArray("");
-    QTest::newRow("this program's own HTML") << QByteArray(
-        "<div style=\"white-space:pre-wrap\"><span style=\"color:#ff0000\">one</span>  &lt;two&gt;<br><br>"
-        "<span style=\"color:#ff00ff\">x</span><br></div>")
-                                             << QByteArray("one  <two>\n\nx\n")
-                                             << QByteArray("rrr...........f..");
-    QTest::newRow("a table row is a line, its cells separated by tabs")
-        << QByteArray("<table>\n<tr>\n <th>one</th>\n <th style=\"color:red\">two</th>\n</tr>\n"
-                      "<tr><td>a</td><td></td><td>c d</td></tr></table>after")
-        << QByteArray("one\ttwo\na\t\tc d\nafter") << QByteArray("....rrr...............");
-    QTest::newRow("lists, headings and quotes are lines of their own") << QByteArray(
-        "<h1>title</h1><ul><li>one</li><li>two<ol><li>three</li></ol></li></ul><blockquote>four</blockquote>")
-                                                                       << QByteArray(
-                                                                              "title\none\ntwo\nthree\nfour")
-                                                                       << QByteArray("");
-    QTest::newRow("the head, scripts and style sheets show nothing") << QByteArray(
-        "<html><head><title>T</title><style>p { color: red }</style></head>"
-        "<body><p>x</p><script>document.write('y')</script><noscript>z</noscript></body></html>")
-                                                                     << QByteArray("x") << QByteArray(".");
-    QTest::newRow("entities and non-Latin text")
-        << QByteArray("a&nbsp;&lt;b&gt;&amp;&#x4e2d;&#25991; <span "
-                      "style=\"color:red\">\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d</span>")
-        << QByteArray("a\xc2\xa0<b>&\xe4\xb8\xad\xe6\x96\x87 \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d")
-        << QByteArray("..............rrrrrrrr");
+    struct Departure
+    {
+        QByteArray text;
+        QByteArray colors;
+    };
+    // innerText counts both a <br> and the end of its block, though the page shows an
+    // empty line written <div><br></div> as one empty line, and a <br> that ends a
+    // block's last line as no line at all: the box holds the lines shown.
+    const std::map<QString, Departure> departures = {
+        { "webmail-empty-line", { "a\n\nb\nc\nd", {} } },
+        // The empty line of <br><br> stays; a paragraph's margins give none.
+        { "firefox-paragraphs", { "one two\nthree\nfour\n\nfive\nsix\nseven", {} } },
+        // The box runs no script and reads no style sheet.
+        { "head-scripts", { "x", "000000:1" } },
+    };
+    // A paragraph's margins are not empty lines in the box (the user's guide).
+    const QStringList paragraphsWithoutMargins = { "chromium-paragraphs", "libreoffice-writer",
+        "line-break-colour", "paragraph-closed-by-block", "word-list" };
+    const QJsonObject cases = recorded().value("cases").toObject();
+    for (const QString& sample : cases.keys()) {
+        const QJsonObject shown = cases.value(sample).toObject();
+        QByteArray text = shown.value("text").toString().toUtf8();
+        QByteArray colors = runsOf(shown.value("colors").toArray());
+        if (paragraphsWithoutMargins.contains(sample))
+            text.replace("\n\n", "\n");
+        if (const auto departure = departures.find(sample); departure != departures.end()) {
+            text = departure->second.text;
+            colors = departure->second.colors.isNull() ? colors : departure->second.colors;
+        }
+        QTest::newRow(qPrintable(sample)) << sample << text << colors;
+    }
 }
 
 void TestPastedHtml::htmlPastesItsTextAndColours()
 {
-    QFETCH(QByteArray, html);
+    QFETCH(QString, sample);
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, colors);
-    paste(html, "the plain text, not used");
-    QCOMPARE(textOf(fixture->box()), withCrLf(text));
-    if (!colors.isEmpty())
-        QCOMPARE(QByteArray::fromStdString(fixture->colorLetters()), colors);
+    QFile file(":/pastedhtml/cases/" + sample + ".html");
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray html = file.readAll();
+    const QByteArray plain("the plain text beside it");
+    for (const bool dropped : { false, true }) {
+        fixture->box()->SetText("");
+        if (dropped)
+            drop(html, plain);
+        else
+            paste(html, plain);
+        // An image alone shows no text: the plain text beside it is pasted.
+        QCOMPARE(textOf(fixture->box()), text.isEmpty() ? plain : withCrLf(text));
+        if (!text.isEmpty())
+            QCOMPARE(visibleColorsOf(fixture->box()), colors);
+    }
 }
 
 void TestPastedHtml::hostileHtmlPastesItsTextAndNothingElse_data()
 {
-    // Each pasted from the keyboard and dropped. Where the HTML cannot be read in bounded
-    // work, the plain text beside it is pasted: "plain" here.
+    // Each pasted from the keyboard and dropped, with "plain" as the plain text beside it
+    // unless the row offers none.
     QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<QByteArray>("plain");
     QTest::addColumn<QByteArray>("text");
 
+    const QByteArray plain("plain");
     QTest::newRow("100,000 nested elements")
-        << repeated("<span>", 100'000) + "deep" + repeated("</span>", 100'000) << QByteArray("deep");
+        << repeated("<span>", 100'000) + "deep" + repeated("</span>", 100'000) << plain << QByteArray("deep");
     QTest::newRow("100,000 elements never closed")
-        << repeated("<font color=red><div>", 100'000) + "open" << QByteArray("open");
+        << repeated("<font color=red><div>", 100'000) + "open" << plain << QByteArray("open");
     QTest::newRow("a flood of end tags that close nothing, deeply nested")
-        << repeated("<span>", 5'000) + repeated("</b>", 300'000) + "lost" << QByteArray("plain");
+        << repeated("<span>", 5'000) + repeated("</b>", 300'000) + "kept" << plain << QByteArray("kept");
     QTest::newRow("misplaced body tags, deeply nested")
-        << "<body>" + repeated("<span>", 5'000) + repeated("<body>", 300'000) + "lost" << QByteArray("plain");
+        << "<body>" + repeated("<span>", 5'000) + repeated("<body>", 300'000) + "kept" << plain
+        << QByteArray("kept");
+    QTest::newRow("body tags after 20,000 open spans")
+        << "x</body>" + repeated("<span>", 20'000) + repeated("<body></body>", 80'000) << plain
+        << QByteArray("x");
+    QTest::newRow("one start tag with 160,000 attributes") << "<b" + [] {
+        QByteArray attributes;
+        for (int i = 0; i < 160'000; ++i)
+            attributes += " a" + QByteArray::number(i) + "=1";
+        return attributes;
+    }() + ">x" << plain << QByteArray("x");
     QTest::newRow("100,000 table cells deep inside nested elements")
-        << "<table><tr>" + repeated("<div>", 100'000) + repeated("<td>", 100'000) + "cell"
+        << "<table><tr>" + repeated("<div>", 100'000) + repeated("<td>", 100'000) + "cell" << plain
         << QByteArray(100'000 - 1, '\t') + "cell";
-    QTest::newRow("a megabyte-long style attribute")
-        << "<span style=\"color:red; " + repeated("x", 1'000'000) + "\">long</span>" << QByteArray("long");
+    QTest::newRow("a megabyte-long style attribute") << "<span style=\"color:red; " + repeated("x", 1'000'000)
+            + "\">long</span>" << plain << QByteArray("long");
+    QTest::newRow("a megabyte of style declarations")
+        << "<span style=\"" + repeated("color:red;", 100'000) + "display:none\">hidden</span>shown" << plain
+        << QByteArray("shown");
     QTest::newRow("a declared encoding that is not the clipboard's") << QByteArray(
         "<meta charset=\"iso-8859-1\"><meta http-equiv=\"Content-Type\" content=\"text/html; "
         "charset=utf-16\">"
-        "\xe4\xb8\xad\xe6\x96\x87") << QByteArray("\xe4\xb8\xad\xe6\x96\x87");
-    QTest::newRow("not HTML at all") << QByteArray("<<a>>&&;;</<x") << QByteArray("<>&&;;");
+        "\xe4\xb8\xad\xe6\x96\x87") << plain << QByteArray("\xe4\xb8\xad\xe6\x96\x87");
+    QTest::newRow("HTML alone, no plain text beside it")
+        << QByteArray("<b>only</b> HTML") << QByteArray() << QByteArray("only HTML");
+    QTest::newRow("HTML that shows no text, no plain text beside it")
+        << QByteArray("<img src=\"picture.png\">") << QByteArray() << QByteArray();
 }
 
 void TestPastedHtml::hostileHtmlPastesItsTextAndNothingElse()
 {
     QFETCH(QByteArray, html);
+    QFETCH(QByteArray, plain);
     QFETCH(QByteArray, text);
-    paste(html, "plain");
+    paste(html, plain);
     QCOMPARE(textOf(fixture->box()), text);
     fixture->box()->SetText("");
-    drop(html, "plain");
+    drop(html, plain);
     QCOMPARE(textOf(fixture->box()), text);
 }
 

@@ -19,19 +19,32 @@ enum class WhiteSpace {
     Keep,
 };
 
-// What the box takes from an element's presentation in pasted HTML: its text colour and
-// its handling of white space, from its style attribute, a font element's colour and a
-// link's colour, read as Qt's own HTML import reads them.
+// How an element of pasted HTML is laid out (CSS display), where its style says.
+enum class HtmlDisplay {
+    // Not shown, nor anything in it.
+    None,
+    // On lines of its own: block, list-item, flex, grid, table.
+    Block,
+    // Within the line: inline, inline-block and the like.
+    Inline,
+};
+
+// What the box takes from an element's presentation in pasted HTML: its text colour, its
+// handling of white space and whether it is shown, from its style attribute, a font
+// element's colour and a link's colour, read as a browser reads them.
 struct ElementStyle
 {
     std::optional<TColor> color;
     std::optional<WhiteSpace> whiteSpace;
+    std::optional<HtmlDisplay> display;
 };
 
 class HtmlStyles
 {
 public:
-    // The style attribute's colour and white space; what it leaves out is inherited.
+    // The style attribute's colour, white space and display; what it leaves out is
+    // inherited. Read in one pass, however long: only the declarations the box uses are
+    // parsed, and a value longer than any of theirs is not.
     const ElementStyle& OfStyleAttribute(std::string_view value);
     // A font element's color attribute: a colour name or #hex.
     static std::optional<TColor> OfColorAttribute(std::string_view value);
@@ -39,6 +52,9 @@ public:
     static TColor LinkColor();
 
 private:
+    static ElementStyle parse(std::string_view value);
+    static void apply(std::string_view property, std::string_view value, ElementStyle& style);
+
     // Pages repeat a few styles on thousands of elements: each is parsed once, up to
     // this many different ones; beyond, they are parsed each time.
     static constexpr std::size_t CacheLimit = 4096;

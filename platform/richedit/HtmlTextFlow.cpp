@@ -79,6 +79,9 @@ void HtmlTextFlow::AddLineBreak(std::optional<TColor> color)
     startContent();
     append(LineBreak, color);
     spaceAllowed_ = false;
+    // The line break ended the line: a block that ends here adds no other (an empty
+    // line written <div><br></div> is one line, as a browser shows it).
+    contentSinceBlockBoundary_ = false;
 }
 
 void HtmlTextFlow::AddBlockBoundary()

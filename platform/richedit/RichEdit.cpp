@@ -340,6 +340,13 @@ bool TRichEdit::viewportEvent(QEvent* event)
     return handled;
 }
 
+// Other programs may offer rich text alone, HTML with no plain text beside it.
+bool TRichEdit::canInsertFromMimeData(const QMimeData* source) const
+{
+    return source->hasText() || source->hasHtml()
+        || source->hasFormat(QString::fromLatin1(RichTextMime::ColorsMimeType));
+}
+
 // Every paste, from the keyboard, the menu, the middle button or a drop, hands its text
 // over here just before it is inserted.
 QByteArray TRichEdit::fromMimeData(const QMimeData* source, bool& rectangular) const

@@ -174,9 +174,19 @@ std::optional<ColoredText> Read(const QMimeData* mime)
                 WithCrLfLineBreaks(mime->text().toStdString())))
             return own;
     }
-    if (mime->hasHtml())
-        return HtmlReader::Read(mime->html().toUtf8());
-    return std::nullopt;
+    if (!mime->hasHtml())
+        return std::nullopt;
+    const QByteArray html = mime->html().toUtf8();
+    std::optional<ColoredText> read = HtmlReader::Read(html);
+    const bool plainText = mime->hasText() && !mime->text().isEmpty();
+    // HTML that shows no text (an image alone) leaves the plain text beside it to paste.
+    if (read && read->text.empty() && plainText)
+        return std::nullopt;
+    // Text is never lost: HTML that could not be read pastes the plain text beside it,
+    // or without any, its own characters.
+    if (!read && !plainText)
+        return ColoredText { WithCrLfLineBreaks(html.toStdString()), {} };
+    return read;
 }
 
 } // namespace RichTextMime

@@ -48,7 +48,8 @@ private:
     std::vector<QByteArray> htmlNames_;
 };
 
-// The coloured text that mime holds in one of the rich formats, if any.
+// The coloured text that mime holds in one of the rich formats, if any: nothing when the
+// plain text beside them is what to paste.
 std::optional<ColoredText> Read(const QMimeData* mime);
 
 } // namespace RichTextMime

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+// Character references in pasted HTML (&amp;, &#150;, &#x4e2d;), decoded as HTML5 says a
+// browser decodes them: numeric ones from 128 to 159 are Windows-1252's characters, as
+// old pages mean them, and impossible ones the replacement character; the names of
+// HTML 4 (libxml2's table) with their semicolon, and the Latin-1 ones without it, as
+// pages written for old browsers leave them. A name the table lacks stays as text.
+class HtmlCharacterReferences
+{
+public:
+    // Decodes the reference that starts with the '&' at the front of text, appending its
+    // characters (UTF-8) to out. Returns how many bytes it took, or 0 when none starts
+    // there (then the '&' is text). In an attribute value, a name without its semicolon
+    // followed by a letter, digit or '=' is text, as in a link's query.
+    static std::size_t Decode(std::string_view text, bool inAttribute, std::string& out);
+
+    static void AppendUtf8(char32_t code, std::string& out);
+
+private:
+    static std::size_t decodeNumeric(std::string_view text, std::string& out);
+    static std::size_t decodeNamed(std::string_view text, bool inAttribute, std::string& out);
+    static char32_t valueOfName(std::string_view name);
+    static std::unordered_map<std::string_view, char32_t> tableOfNames();
+};

@@ -1,0 +1,304 @@
+#include "richedit/HtmlTokenizer.h"
+
+#include "richedit/HtmlCharacterReferences.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr std::string_view ReplacementCharacter = "\xEF\xBF\xBD";
+
+// Elements whose contents are not HTML: skipped up to their end tag.
+constexpr std::array RawTextElements
+    = { "iframe"sv, "noembed"sv, "noframes"sv, "noscript"sv, "script"sv, "style"sv, "xmp"sv };
+// Elements whose contents are text with references but no tags.
+constexpr std::array ReplaceableTextElements = { "textarea"sv, "title"sv };
+
+bool isWhiteSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+bool isAsciiLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+char lowered(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+bool equalsIgnoringCase(std::string_view text, std::string_view lowerCase)
+{
+    return text.size() == lowerCase.size()
+        && std::equal(
+            text.begin(), text.end(), lowerCase.begin(), [](char a, char b) { return lowered(a) == b; });
+}
+
+template <std::size_t N> bool isOneOf(std::string_view name, const std::array<std::string_view, N>& names)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+} // namespace
+
+void HtmlTokenizer::Tokenize(std::string_view html, Sink& sink)
+{
+    HtmlTokenizer tokenizer(html, sink);
+    tokenizer.run();
+}
+
+HtmlTokenizer::HtmlTokenizer(std::string_view html, Sink& sink)
+    : html_(html)
+    , sink_(sink)
+{
+}
+
+void HtmlTokenizer::run()
+{
+    while (at_ < html_.size()) {
+        text(std::min(html_.find('<', at_), html_.size()));
+        if (at_ < html_.size())
+            tagOpen();
+    }
+}
+
+// Hands on the text up to end with its references decoded and its NUL characters left
+// out, as a browser's tree drops them.
+void HtmlTokenizer::text(std::size_t end)
+{
+    while (at_ < end) {
+        std::size_t stop = at_;
+        while (stop < end && html_[stop] != '&' && html_[stop] != '\0')
+            ++stop;
+        if (stop > at_)
+            sink_.OnText(html_.substr(at_, stop - at_));
+        at_ = stop;
+        if (at_ == end)
+            break;
+        if (html_[at_] == '\0') {
+            ++at_;
+            continue;
+        }
+        decoded_.clear();
+        const std::size_t taken
+            = HtmlCharacterReferences::Decode(html_.substr(at_, end - at_), false, decoded_);
+        sink_.OnText(taken ? std::string_view(decoded_) : "&"sv);
+        at_ += taken ? taken : 1;
+    }
+}
+
+void HtmlTokenizer::tagOpen()
+{
+    const char next = at_ + 1 < html_.size() ? html_[at_ + 1] : '\0';
+    if (isAsciiLetter(next))
+        startTag();
+    else if (next == '/')
+        endTagOpen();
+    else if (next == '!')
+        markupDeclaration();
+    else if (next == '?') {
+        at_ += 1;
+        skipPast(">");
+    } else {
+        sink_.OnText("<");
+        ++at_;
+    }
+}
+
+void HtmlTokenizer::endTagOpen()
+{
+    rewritten_.clear();
+    tag_.attributes.clear();
+    at_ += 2;
+    if (at_ == html_.size()) {
+        sink_.OnText("</");
+        return;
+    }
+    if (html_[at_] == '>') {
+        ++at_;
+        return;
+    }
+    if (!isAsciiLetter(html_[at_])) {
+        // "</ b>", "</3>": a comment.
+        skipPast(">");
+        return;
+    }
+    std::size_t end = at_;
+    while (end < html_.size() && !isWhiteSpace(html_[end]) && html_[end] != '/' && html_[end] != '>')
+        ++end;
+    const std::string_view name = nameEndingAt(end);
+    if (readAttributes())
+        sink_.OnEndTag(name);
+}
+
+void HtmlTokenizer::markupDeclaration()
+{
+    const std::string_view rest = html_.substr(at_ + 2);
+    if (!rest.starts_with("--")) {
+        // A document type, a CDATA section or Word's <![if ...]>: nothing shown.
+        at_ += 2;
+        skipPast(">");
+        return;
+    }
+    at_ += 4;
+    // "<!-->" and "<!--->" end where they stand.
+    if (html_.substr(at_).starts_with(">") || html_.substr(at_).starts_with("->")) {
+        at_ = html_.find('>', at_) + 1;
+        return;
+    }
+    for (std::size_t dashes = html_.find("--", at_); dashes != std::string_view::npos;
+         dashes = html_.find("--", dashes + 1)) {
+        const std::string_view after = html_.substr(dashes + 2);
+        if (after.starts_with(">") || after.starts_with("!>")) {
+            at_ = dashes + (after.starts_with(">") ? 3 : 4);
+            return;
+        }
+    }
+    at_ = html_.size();
+}
+
+void HtmlTokenizer::startTag()
+{
+    rewritten_.clear();
+    tag_.attributes.clear();
+    tag_.selfClosing = false;
+    std::size_t end = ++at_;
+    while (end < html_.size() && !isWhiteSpace(html_[end]) && html_[end] != '/' && html_[end] != '>')
+        ++end;
+    tag_.name = nameEndingAt(end);
+    // A tag that the HTML's end cuts short is not one.
+    if (!readAttributes())
+        return;
+    sink_.OnStartTag(tag_);
+    afterStartTag(tag_.name);
+}
+
+void HtmlTokenizer::afterStartTag(std::string_view name)
+{
+    if (name == "plaintext") {
+        // The rest is text, as written.
+        sink_.OnText(html_.substr(at_));
+        at_ = html_.size();
+    } else if (isOneOf(name, RawTextElements)) {
+        at_ = endOfRawText(name);
+    } else if (isOneOf(name, ReplaceableTextElements)) {
+        text(endOfRawText(name));
+    }
+}
+
+// At the end, at_ is past the tag's '>'; false if the HTML ends first.
+bool HtmlTokenizer::readAttributes()
+{
+    while (true) {
+        while (at_ < html_.size() && isWhiteSpace(html_[at_]))
+            ++at_;
+        if (at_ == html_.size())
+            return false;
+        if (html_[at_] == '>') {
+            ++at_;
+            return true;
+        }
+        if (html_[at_] == '/') {
+            ++at_;
+            tag_.selfClosing = at_ < html_.size() && html_[at_] == '>';
+            continue;
+        }
+        std::size_t end = at_ + 1;
+        while (end < html_.size() && !isWhiteSpace(html_[end]) && html_[end] != '/' && html_[end] != '>'
+            && html_[end] != '=')
+            ++end;
+        Attribute attribute { nameEndingAt(end), {} };
+        while (at_ < html_.size() && isWhiteSpace(html_[at_]))
+            ++at_;
+        if (at_ < html_.size() && html_[at_] == '=') {
+            ++at_;
+            attribute.value = attributeValue();
+        }
+        tag_.attributes.push_back(attribute);
+    }
+}
+
+std::string_view HtmlTokenizer::attributeValue()
+{
+    while (at_ < html_.size() && isWhiteSpace(html_[at_]))
+        ++at_;
+    if (at_ == html_.size())
+        return {};
+    std::size_t start = at_;
+    std::size_t end = 0;
+    if (const char quote = html_[at_]; quote == '"' || quote == '\'') {
+        start = at_ + 1;
+        end = std::min(html_.find(quote, start), html_.size());
+        at_ = std::min(end + 1, html_.size());
+    } else {
+        end = at_;
+        while (end < html_.size() && !isWhiteSpace(html_[end]) && html_[end] != '>')
+            ++end;
+        at_ = end;
+    }
+    return rewrittenValue(html_.substr(start, end - start));
+}
+
+// The value with its references decoded and NUL characters replaced, copied only if
+// either occurs.
+std::string_view HtmlTokenizer::rewrittenValue(std::string_view value)
+{
+    if (value.find_first_of("&\0"sv) == std::string_view::npos)
+        return value;
+    std::string& out = rewritten_.emplace_back();
+    for (std::size_t i = 0; i < value.size();) {
+        if (value[i] == '\0') {
+            out += ReplacementCharacter;
+            ++i;
+        } else if (value[i] == '&') {
+            const std::size_t taken = HtmlCharacterReferences::Decode(value.substr(i), true, out);
+            if (!taken)
+                out += '&';
+            i += taken ? taken : 1;
+        } else {
+            out += value[i++];
+        }
+    }
+    return out;
+}
+
+// The name from at_ to end, in lower case; at_ moves to end.
+std::string_view HtmlTokenizer::nameEndingAt(std::size_t end)
+{
+    const std::string_view name = html_.substr(at_, end - at_);
+    at_ = end;
+    if (std::none_of(name.begin(), name.end(), [](char c) { return (c >= 'A' && c <= 'Z') || c == '\0'; }))
+        return name;
+    std::string& out = rewritten_.emplace_back();
+    for (const char c : name) {
+        if (c == '\0')
+            out += ReplacementCharacter;
+        else
+            out += lowered(c);
+    }
+    return out;
+}
+
+std::size_t HtmlTokenizer::endOfRawText(std::string_view name) const
+{
+    for (std::size_t open = html_.find("</", at_); open != std::string_view::npos;
+         open = html_.find("</", open + 2)) {
+        const std::size_t after = open + 2 + name.size();
+        if (after <= html_.size() && equalsIgnoringCase(html_.substr(open + 2, name.size()), name)
+            && (after == html_.size() || isWhiteSpace(html_[after]) || html_[after] == '/'
+                || html_[after] == '>'))
+            return open;
+    }
+    return html_.size();
+}
+
+void HtmlTokenizer::skipPast(std::string_view terminator)
+{
+    const std::size_t found = html_.find(terminator, at_);
+    at_ = found == std::string_view::npos ? html_.size() : found + terminator.size();
+}
