@@ -200,6 +200,11 @@ void HtmlReader::OnEndTag(std::string_view tagName)
     popTo(target);
 }
 
+bool HtmlReader::KeepsAttribute(std::string_view name) const
+{
+    return name == "style" || name == "color" || name == "text" || name == "href" || name == "hidden";
+}
+
 HtmlReader::Element HtmlReader::elementFor(int name, const HtmlTokenizer::Tag& tag)
 {
     const Element& parent = current();

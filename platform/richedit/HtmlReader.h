@@ -90,6 +90,7 @@ private:
     void OnText(std::string_view utf8) override;
     void OnStartTag(const HtmlTokenizer::Tag& tag) override;
     void OnEndTag(std::string_view name) override;
+    bool KeepsAttribute(std::string_view name) const override;
 
     int nameId(std::string_view name);
     static NameInfo infoOf(std::string_view name);

@@ -80,7 +80,7 @@ const ElementStyle& HtmlStyles::OfStyleAttribute(std::string_view value)
 {
     if (const auto found = cache_.find(value); found != cache_.end())
         return found->second;
-    if (cache_.size() >= CacheLimit) {
+    if (cache_.size() >= CacheLimit || value.size() > LongestCached) {
         uncached_ = parse(value);
         return uncached_;
     }

@@ -58,6 +58,8 @@ private:
     // Pages repeat a few styles on thousands of elements: each is parsed once, up to
     // this many different ones; beyond, they are parsed each time.
     static constexpr std::size_t CacheLimit = 4096;
+    // A style that long is not repeated: it is parsed, not copied into the cache.
+    static constexpr std::size_t LongestCached = 4096;
     // Looked up by the attribute's bytes as the parser hands them over, without a copy.
     struct TextHash
     {

@@ -131,7 +131,7 @@ void HtmlTokenizer::endTagOpen()
     std::size_t end = at_;
     while (end < html_.size() && !isWhiteSpace(html_[end]) && html_[end] != '/' && html_[end] != '>')
         ++end;
-    const std::string_view name = nameEndingAt(end);
+    const std::string_view name = nameEndingAt(end, rewritten_.emplace_back());
     if (readAttributes())
         sink_.OnEndTag(name);
 }
@@ -170,7 +170,7 @@ void HtmlTokenizer::startTag()
     std::size_t end = ++at_;
     while (end < html_.size() && !isWhiteSpace(html_[end]) && html_[end] != '/' && html_[end] != '>')
         ++end;
-    tag_.name = nameEndingAt(end);
+    tag_.name = nameEndingAt(end, rewritten_.emplace_back());
     // A tag that the HTML's end cuts short is not one.
     if (!readAttributes())
         return;
@@ -212,18 +212,24 @@ bool HtmlTokenizer::readAttributes()
         while (end < html_.size() && !isWhiteSpace(html_[end]) && html_[end] != '/' && html_[end] != '>'
             && html_[end] != '=')
             ++end;
-        Attribute attribute { nameEndingAt(end), {} };
+        // Only the attributes the sink reads are kept: a tag may have a hundred thousand.
+        Attribute attribute { nameEndingAt(end, attributeName_), {} };
+        const bool kept = sink_.KeepsAttribute(attribute.name);
+        if (kept && attribute.name.data() == attributeName_.data())
+            attribute.name = rewritten_.emplace_back(attributeName_);
         while (at_ < html_.size() && isWhiteSpace(html_[at_]))
             ++at_;
         if (at_ < html_.size() && html_[at_] == '=') {
             ++at_;
-            attribute.value = attributeValue();
+            attribute.value = attributeValue(kept);
         }
-        tag_.attributes.push_back(attribute);
+        if (kept)
+            tag_.attributes.push_back(attribute);
     }
 }
 
-std::string_view HtmlTokenizer::attributeValue()
+// The value, decoded if decode says so; at_ moves past it.
+std::string_view HtmlTokenizer::attributeValue(bool decode)
 {
     while (at_ < html_.size() && isWhiteSpace(html_[at_]))
         ++at_;
@@ -241,7 +247,8 @@ std::string_view HtmlTokenizer::attributeValue()
             ++end;
         at_ = end;
     }
-    return rewrittenValue(html_.substr(start, end - start));
+    const std::string_view value = html_.substr(start, end - start);
+    return decode ? rewrittenValue(value) : value;
 }
 
 // The value with its references decoded and NUL characters replaced, copied only if
@@ -267,14 +274,16 @@ std::string_view HtmlTokenizer::rewrittenValue(std::string_view value)
     return out;
 }
 
-// The name from at_ to end, in lower case; at_ moves to end.
-std::string_view HtmlTokenizer::nameEndingAt(std::size_t end)
+// The name from at_ to end, in lower case, rewritten into storage if it has to be; at_
+// moves to end.
+std::string_view HtmlTokenizer::nameEndingAt(std::size_t end, std::string& storage)
 {
     const std::string_view name = html_.substr(at_, end - at_);
     at_ = end;
     if (std::none_of(name.begin(), name.end(), [](char c) { return (c >= 'A' && c <= 'Z') || c == '\0'; }))
         return name;
-    std::string& out = rewritten_.emplace_back();
+    std::string& out = storage;
+    out.clear();
     for (const char c : name) {
         if (c == '\0')
             out += ReplacementCharacter;

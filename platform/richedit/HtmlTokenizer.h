@@ -24,7 +24,8 @@ public:
     {
         // In lower case.
         std::string_view name;
-        // In the order written, repeated names included (the first one counts).
+        // Those the sink keeps, in the order written, repeated names included (the
+        // first one counts).
         std::vector<Attribute> attributes;
         bool selfClosing = false;
     };
@@ -36,6 +37,8 @@ public:
         virtual void OnText(std::string_view utf8) = 0;
         virtual void OnStartTag(const Tag& tag) = 0;
         virtual void OnEndTag(std::string_view name) = 0;
+        // Whether start tags bring their attributes of this name (in lower case).
+        virtual bool KeepsAttribute(std::string_view name) const = 0;
     };
 
     static void Tokenize(std::string_view html, Sink& sink);
@@ -49,8 +52,8 @@ private:
     void markupDeclaration();
     void startTag();
     bool readAttributes();
-    std::string_view attributeValue();
-    std::string_view nameEndingAt(std::size_t end);
+    std::string_view attributeValue(bool decode);
+    std::string_view nameEndingAt(std::size_t end, std::string& storage);
     std::string_view rewrittenValue(std::string_view value);
     // Where the end tag that closes a script or similar element starts, or the end.
     std::size_t endOfRawText(std::string_view name) const;
@@ -64,5 +67,6 @@ private:
     // Names and values with capitals, references or NUL characters, rewritten; their
     // storage lasts until the tag is handed on.
     std::deque<std::string> rewritten_;
+    std::string attributeName_;
     std::string decoded_;
 };
