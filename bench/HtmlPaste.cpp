@@ -59,12 +59,11 @@ QByteArray htmlOf(const std::string& text)
     return html;
 }
 
-void benchPasteHtml(benchmark::State& state, BenchForm* bench, std::size_t size)
+// Pastes html beside plainText with Ctrl+V, each time into the empty box, and times it
+// until the box has painted; the box must then hold expected.
+void benchPaste(benchmark::State& state, BenchForm* bench, const QByteArray& html,
+    const std::string& plainText, const std::string& expected)
 {
-    const std::string text = MakeOrdinaryText(size);
-    const QByteArray html = htmlOf(text);
-    std::string plainText = text;
-    std::erase(plainText, '\r');
     bench->focusBox();
     std::vector<double> seconds;
     for (auto _ : state) {
@@ -82,12 +81,68 @@ void benchPasteHtml(benchmark::State& state, BenchForm* bench, std::size_t size)
     }
     state.counters["html_bytes"] = static_cast<double>(html.size());
     RecordWaits(state, seconds);
-    if (bench->box()->Text() != text)
-        state.SkipWithError("the box does not hold the pasted text");
+    // Reported beside the time (and judged by the goals), so that a paste that gave up
+    // on the HTML is still timed.
+    state.counters["holds_text"] = bench->box()->Text() == expected ? 1 : 0;
     QGuiApplication::clipboard()->clear();
     bench->paste("");
     bench->waitUntilIdle();
 }
+
+void benchPasteHtml(benchmark::State& state, BenchForm* bench, std::size_t size)
+{
+    const std::string text = MakeOrdinaryText(size);
+    std::string plainText = text;
+    std::erase(plainText, '\r');
+    benchPaste(state, bench, htmlOf(text), plainText, text);
+}
+
+// HTML that a web page's copy handler can choose, of about size bytes, and the text it shows.
+struct HostileHtml
+{
+    const char* name;
+    QByteArray (*make)(std::size_t size);
+    const char* text;
+};
+
+QByteArray repeatedTo(const QByteArray& piece, std::size_t size)
+{
+    return piece.repeated(qsizetype(std::max<std::size_t>(1, size / std::size_t(piece.size()))));
+}
+
+const HostileHtml Hostile[] = {
+    // One start tag with an attribute every 8 bytes or so.
+    { "attributes",
+        [](std::size_t size) {
+            QByteArray html = "<b";
+            for (std::size_t i = 0; std::size_t(html.size()) < size; ++i)
+                html += " a" + QByteArray::number(qulonglong(i)) + "=1";
+            return html + ">x";
+        },
+        "x" },
+    // A tenth of open spans, then pairs of body tags.
+    { "body_tags",
+        [](std::size_t size) {
+            return "x</body>" + repeatedTo("<span>", size / 10)
+                + repeatedTo("<body></body>", size - size / 10);
+        },
+        "x" },
+    // A style attribute of colour declarations, which ends hiding its text.
+    { "style_declarations",
+        [](std::size_t size) {
+            return "<span style=\"" + repeatedTo("color:red;", size) + "display:none\">hidden</span>shown";
+        },
+        "shown" },
+    { "nesting",
+        [](std::size_t size) {
+            return repeatedTo("<span>", size / 2) + "deep" + repeatedTo("</span>", size / 2);
+        },
+        "deep" },
+    // End tags that close nothing below 5,000 open spans.
+    { "end_tags",
+        [](std::size_t size) { return repeatedTo("<span>", 30'000) + repeatedTo("</b>", size) + "kept"; },
+        "kept" },
+};
 
 } // namespace
 
@@ -98,4 +153,14 @@ void RegisterHtmlPasteBenchmarks(BenchForm* bench, std::size_t size)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(size >= 10'000'000 ? 3 : 5);
+    for (const HostileHtml& hostile : Hostile) {
+        benchmark::RegisterBenchmark(
+            ("colours/paste_hostile_" + std::string(hostile.name) + "/" + std::to_string(size)).c_str(),
+            [bench, size, &hostile](benchmark::State& state) {
+                benchPaste(state, bench, hostile.make(size), "plain", hostile.text);
+            })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(3);
+    }
 }

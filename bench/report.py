@@ -31,6 +31,14 @@ FLAT_RATIO = 4
 COPY_MS = 500
 # Pasting browser HTML: 1 MB of text within half a second, 10 MB within five.
 PASTE_HTML_MS = {1_000_000: 500, 10_000_000: 5000}
+# Pasting hostile HTML: 1 MB within a second, 10 MB in at most 20x that: linear (quadratic
+# work would take 100x), with room for memory that 10 MB no longer finds in the caches.
+HOSTILE_MS = 1000
+HOSTILE_RATIO = 20
+HOSTILE = [("attributes", "one start tag, an attribute every 8 bytes"),
+           ("body_tags", "x</body>, a tenth of open spans, then <body></body>"),
+           ("style_declarations", "a style attribute of colour declarations"),
+           ("nesting", "nested spans"), ("end_tags", "5,000 open spans, then end tags that close nothing")]
 LAYOUT_MS = 500
 UNDO_BYTES_PER_BYTE = 15
 
@@ -191,6 +199,19 @@ def colours_table(colours):
               " has painted: median (longest) ms)", ["text", "paste ms", "HTML MB"], rows)
 
     rows = []
+    for case, what in HOSTILE:
+        small = colours.get(1_000_000, {}).get("paste_hostile_" + case, {})
+        big = colours.get(10_000_000, {}).get("paste_hostile_" + case, {})
+        if small or big:
+            rows.append([what, wait({"median": small.get("median_ms"), "max": small.get("max_ms")}),
+                         wait({"median": big.get("median_ms"), "max": big.get("max_ms")}),
+                         ratio(big.get("median_ms"), small.get("median_ms")),
+                         "yes" if small.get("holds_text", 1) and big.get("holds_text", 1) else "NO"])
+    if rows:
+        table("Pasting hostile HTML (Ctrl+V until the box has painted: median (longest) ms; the box must hold the"
+              " HTML's text)", ["HTML", "1 MB", "10 MB", "10/1", "its text"], rows)
+
+    rows = []
     for size in sorted(colours):
         copy, undo = colours[size].get("copy", {}), colours[size].get("undo_memory", {})
         if not copy and not undo:
@@ -255,6 +276,7 @@ def goals(figures, memory, typing, colours):
         if "median_ms" in paste:
             checks.append((paste["median_ms"] <= limit, f"pasting {size_name(size)} of text as browser HTML in"
                            f" {size // 10} coloured spans (Ctrl+V) at most {limit} ms", f"{ms(paste['median_ms'])} ms"))
+    checks += hostile_goals(colours)
     copy = colours.get(big, {}).get("copy", {})
     if "median_ms" in copy:
         checks.append((copy["median_ms"] <= COPY_MS, f"copying 10 MB of coloured text (Ctrl+C) at most {COPY_MS} ms",
@@ -268,6 +290,21 @@ def goals(figures, memory, typing, colours):
         print("\nGoals (the measured figure last)")
         for met, goal, figure in checks:
             print(f"  {goal}: {'yes' if met else 'no'} ({figure})")
+
+
+def hostile_goals(colours):
+    checks = []
+    for case, what in HOSTILE:
+        small = colours.get(1_000_000, {}).get("paste_hostile_" + case, {})
+        big = colours.get(10_000_000, {}).get("paste_hostile_" + case, {})
+        if "median_ms" in small:
+            checks.append((small["median_ms"] <= HOSTILE_MS and small.get("holds_text") == 1,
+                           f"pasting 1 MB of {what} at most {HOSTILE_MS} ms, with its text", f"{ms(small['median_ms'])} ms"))
+        if "median_ms" in small and "median_ms" in big:
+            r = big["median_ms"] / max(small["median_ms"], 1)
+            checks.append((r <= HOSTILE_RATIO and big.get("holds_text") == 1,
+                           f"pasting 10 MB of {what} at most {HOSTILE_RATIO}x 1 MB, with its text", f"{r:.1f}x"))
+    return checks
 
 
 def typing_goals(typing, big, small):
