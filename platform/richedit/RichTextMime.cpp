@@ -1,5 +1,6 @@
 #include "richedit/RichTextMime.h"
 
+#include "core/BusyCursor.h"
 #include "richedit/HtmlReader.h"
 #include "richedit/LineBreaks.h"
 
@@ -9,6 +10,9 @@
 namespace RichTextMime {
 
 namespace {
+
+// Reading this much markup takes long enough to be noticed, however little text it holds.
+constexpr qsizetype LargeHtml = 256 << 10;
 
 // Text as HTML character data: markup characters escaped, line breaks as <br>.
 void appendEscaped(QByteArray& out, std::string_view text)
@@ -98,9 +102,13 @@ std::optional<ColoredText> Read(const QMimeData* mime)
             = ColorsFormat::Read(mime->data(ownFormat), text.size()))
             return ColoredText { std::move(text), std::move(*colors) };
     }
-    if (mime->hasHtml())
-        return HtmlReader::Read(mime->html().toUtf8());
-    return std::nullopt;
+    if (!mime->hasHtml())
+        return std::nullopt;
+    const QByteArray html = mime->html().toUtf8();
+    // Busy while the markup is read, and on while the text it gave is inserted and laid out.
+    if (html.size() >= LargeHtml)
+        TBusyCursor::UntilIdle();
+    return HtmlReader::Read(html);
 }
 
 } // namespace RichTextMime
