@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 #include <memory>
@@ -52,6 +53,8 @@ private slots:
     void guardsNest();
     void largePasteShowsTheBusyPointerUntilIdle_data();
     void largePasteShowsTheBusyPointerUntilIdle();
+    void largeHtmlIsReadUnderTheBusyPointer_data();
+    void largeHtmlIsReadUnderTheBusyPointer();
 
 private:
     QPushButton* button(const char* name) const { return form->findChild<QPushButton*>(name); }
@@ -130,6 +133,32 @@ void TestBusyCursor::largePasteShowsTheBusyPointerUntilIdle()
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(box.TextLength(), lines * 9);
+    QCOMPARE(overridePointer(), busy ? std::optional(Qt::WaitCursor) : std::nullopt);
+    QTRY_COMPARE(overridePointer(), std::nullopt);
+}
+
+void TestBusyCursor::largeHtmlIsReadUnderTheBusyPointer_data()
+{
+    // Markup that takes long to read, though the text it holds is short.
+    QTest::addColumn<int>("spans");
+    QTest::addColumn<bool>("busy");
+    QTest::newRow("a few words") << 3 << false;
+    QTest::newRow("a megabyte of markup") << 40'000 << true;
+}
+
+void TestBusyCursor::largeHtmlIsReadUnderTheBusyPointer()
+{
+    QFETCH(int, spans);
+    QFETCH(bool, busy);
+    auto* mime = new QMimeData;
+    mime->setHtml(QStringLiteral("<span style=\"color:red\">x</span> ").repeated(spans));
+    mime->setText(QStringLiteral("plain"));
+    QGuiApplication::clipboard()->setMimeData(mime);
+    TRichEdit box;
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(box.TextLength(), spans * 2 - 1);
     QCOMPARE(overridePointer(), busy ? std::optional(Qt::WaitCursor) : std::nullopt);
     QTRY_COMPARE(overridePointer(), std::nullopt);
 }

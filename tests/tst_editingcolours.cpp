@@ -2,7 +2,7 @@
 // every character's colour, in the box and on the clipboard.
 
 #include "BoxFixture.h"
-#include "richedit/RichTextMime.h"
+#include "richedit/ColorsFormat.h"
 #include "richedit/StyleTable.h"
 #include "richedit/TextAttributes.h"
 
@@ -44,7 +44,48 @@ const std::map<QString, Key>& keys()
     return named;
 }
 
+struct Run
+{
+    int length;
+    int colorIndexPlusOne;
+};
+
+// The box's own clipboard format as its description has it: "TPC1", the number of colours,
+// each colour in four bytes low first, then each run's length and index; numbers in 7-bit
+// groups, lowest first.
+QByteArray ownFormat(const std::vector<TColor>& palette, const std::vector<Run>& runs)
+{
+    const auto number = [](QByteArray& out, unsigned value) {
+        for (; value >= 0x80; value >>= 7)
+            out += char(0x80 | (value & 0x7F));
+        out += char(value);
+    };
+    QByteArray out("TPC1");
+    number(out, unsigned(palette.size()));
+    for (const TColor color : palette) {
+        for (int byte = 0; byte < 4; ++byte)
+            out += char((quint32(color) >> (8 * byte)) & 0xFF);
+    }
+    for (const Run& run : runs) {
+        number(out, unsigned(run.length));
+        number(out, unsigned(run.colorIndexPlusOne));
+    }
+    return out;
+}
+
+// Colours other than the named ones, none of them white.
+std::vector<TColor> greys(int count)
+{
+    std::vector<TColor> shades;
+    for (int grey = 1; grey <= count; ++grey)
+        shades.push_back(TColor(grey | grey << 8 | grey << 16));
+    return shades;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(std::vector<TColor>)
+Q_DECLARE_METATYPE(std::vector<Run>)
 
 class TestEditingColours : public QObject
 {
@@ -60,6 +101,8 @@ private slots:
     void htmlFromAnotherProgramPastesWithItsColours();
     void droppedTextKeepsItsColours();
     void theBoxHoldsAFixedNumberOfColours();
+    void ownFormatIsTakenOnlyAsABoxWritesIt_data();
+    void ownFormatIsTakenOnlyAsABoxWritesIt();
 
 private:
     void run(const QString& step);
@@ -255,6 +298,60 @@ void TestEditingColours::theBoxHoldsAFixedNumberOfColours()
             QCOMPARE(colors[i], expected);
         }
     }
+}
+
+void TestEditingColours::ownFormatIsTakenOnlyAsABoxWritesIt_data()
+{
+    // Pasted beside the plain text "abcd" and HTML that colours it all blue: the box's own
+    // format gives the colours when a box could have written it, the HTML ("bbbb") otherwise.
+    QTest::addColumn<std::vector<TColor>>("palette");
+    QTest::addColumn<std::vector<Run>>("runs");
+    QTest::addColumn<QByteArray>("colors");
+
+    const std::vector<TColor> red = { clRed };
+    std::vector<TColor> fullTable = greys(StyleTable::Capacity - 1);
+    fullTable.insert(fullTable.begin(), clRed);
+    std::vector<TColor> overfullTable = fullTable;
+    overfullTable.push_back(0x0A0B0C);
+
+    QTest::newRow("as a box writes it, the default colour included") << std::vector<TColor> { clRed,
+        clWindowText } << std::vector<Run> { { 2, 1 }, { 2, 2 } } << QByteArray("rr..");
+    QTest::newRow("a run without a colour")
+        << red << std::vector<Run> { { 2, 1 }, { 2, 0 } } << QByteArray("rr..");
+    QTest::newRow("the other system colours the program names") << std::vector<TColor> { clWindow,
+        clBtnFace } << std::vector<Run> { { 2, 1 }, { 2, 2 } } << QByteArray("????");
+    QTest::newRow("as many colours as the box holds")
+        << fullTable << std::vector<Run> { { 4, 1 } } << QByteArray("rrrr");
+    QTest::newRow("a system colour the program does not name")
+        << std::vector<TColor> { clSystemColor | 0x01 } << std::vector<Run> { { 4, 1 } }
+        << QByteArray("bbbb");
+    QTest::newRow("a colour with its top byte set")
+        << std::vector<TColor> { 0x010000FF } << std::vector<Run> { { 4, 1 } } << QByteArray("bbbb");
+    QTest::newRow("more colours than the box holds")
+        << overfullTable << std::vector<Run> { { 4, 1 } } << QByteArray("bbbb");
+    QTest::newRow("a colour twice") << std::vector<TColor> { clRed, clRed }
+                                    << std::vector<Run> { { 2, 1 }, { 2, 2 } } << QByteArray("bbbb");
+    QTest::newRow("an empty run") << red << std::vector<Run> { { 0, 1 }, { 4, 1 } } << QByteArray("bbbb");
+    QTest::newRow("runs shorter than the text") << red << std::vector<Run> { { 3, 1 } } << QByteArray("bbbb");
+    QTest::newRow("runs longer than the text") << red << std::vector<Run> { { 5, 1 } } << QByteArray("bbbb");
+    QTest::newRow("a colour past the palette") << red << std::vector<Run> { { 4, 2 } } << QByteArray("bbbb");
+}
+
+void TestEditingColours::ownFormatIsTakenOnlyAsABoxWritesIt()
+{
+    QFETCH(std::vector<TColor>, palette);
+    QFETCH(std::vector<Run>, runs);
+    QFETCH(QByteArray, colors);
+    TRichEdit* box = fixture->box();
+    box->SetText("");
+    auto* mime = new QMimeData;
+    mime->setText("abcd");
+    mime->setHtml("<span style=\"color:blue\">abcd</span>");
+    mime->setData(QString::fromLatin1(ColorsFormat::MimeType), ownFormat(palette, runs));
+    QApplication::clipboard()->setMimeData(mime);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(textOf(box), QByteArray("abcd"));
+    QCOMPARE(QByteArray::fromStdString(fixture->colorLetters()), colors);
 }
 
 QTEST_MAIN(TestEditingColours)

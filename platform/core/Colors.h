@@ -24,6 +24,9 @@ constexpr TColor clWindow = clSystemColor | 0x05;
 constexpr TColor clWindowText = clSystemColor | 0x08;
 constexpr TColor clBtnFace = clSystemColor | 0x0F;
 
+// The system colours the program names; ColorToQColor shows any other as clWindowText.
+constexpr TColor SystemColors[] = { clWindow, clWindowText, clBtnFace };
+
 // The colour the screen shows for c: system colours come from the application's palette.
 QColor ColorToQColor(TColor c);
 

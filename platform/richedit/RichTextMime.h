@@ -2,25 +2,23 @@
 
 #include "core/Colors.h"
 #include "richedit/ColoredText.h"
+#include "richedit/ColorsFormat.h"
 
 #include <QByteArray>
 #include <optional>
-#include <string>
-#include <string_view>
 #include <vector>
 
 class QMimeData;
 
 // Coloured text on the clipboard and in drag and drop. Besides the plain text, copied
 // text goes out as HTML, which word processors and mail read with its colours, and in
-// a format of the box's own that gives another box each character's colour exactly.
-// Coming in, that format is preferred, then HTML (HtmlReader), then plain text.
+// a format of the box's own that gives another box each character's colour exactly
+// (ColorsFormat). Coming in, that format is preferred, then HTML (HtmlReader), then plain
+// text.
 //
 // The plain text has the line breaks of the system's other programs: LF, which Qt's
 // clipboard on Windows turns into CR LF there.
 namespace RichTextMime {
-
-extern const char* const ColorsMimeType;
 
 // The rich formats of copied text, built run by run: a copy of megabytes has as many
 // runs as words.
@@ -35,16 +33,11 @@ public:
     void AddTo(QMimeData* mime);
 
 private:
-    // Where color stands in the palette, which it joins if new.
-    std::size_t paletteIndex(TColor color);
-
     QByteArray text_;
     std::size_t added_ = 0;
     QByteArray html_;
-    QByteArray own_;
-    std::string runs_;
-    // The colours met so far, and each one's HTML name.
-    std::vector<TColor> palette_;
+    ColorsFormat own_;
+    // The HTML name of each colour in the own format's palette, in its order.
     std::vector<QByteArray> htmlNames_;
 };
 

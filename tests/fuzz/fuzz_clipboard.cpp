@@ -1,0 +1,139 @@
+// Feeds every input to what reads rich text from the clipboard or a drop: as HTML, and as
+// the box's own format beside a plain text as long as the input. Aborts when a reader
+// gives what the box cannot take (colours that do not cover the text, a lone CR or LF, a
+// colour no box writes), and when reading takes more than linear time in the input's
+// length (WorkBudget).
+
+#include "richedit/ColorsFormat.h"
+#include "richedit/HtmlReader.h"
+#include "richedit/LineBreaks.h"
+
+#include <QByteArrayView>
+#include <QGuiApplication>
+#include <QtGlobal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <numeric>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// The thread's processor time, which other programs on a loaded machine do not take.
+double processorSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Reading is linear in the input's length: at most this much processor time for each
+// input, plus as much again for each byte. The slowest linear input measured under the
+// sanitizers, control characters that libxml2 reports one error each for, takes 50 µs a
+// byte; the budget is five times that, so that a loaded machine stays within it, and the
+// allowance covers the first input's start-up. What it catches is work that grows faster
+// with the length than that margin: a loop without end, cubic or worse, or a square of
+// the length with a large factor.
+class WorkBudget
+{
+public:
+    static constexpr double AllowanceSeconds = 2.0;
+    static constexpr double SecondsPerByte = 250e-6;
+
+    explicit WorkBudget(std::size_t length)
+        : length_(length)
+        , limit_(AllowanceSeconds + SecondsPerByte * double(length))
+        , start_(processorSeconds())
+    {
+    }
+
+    void Check(const char* reader) const
+    {
+        const double spent = processorSeconds() - start_;
+        if (spent <= limit_)
+            return;
+        std::fprintf(stderr, "%s took %.2f s of processor time for %zu bytes; linear work allows %.2f s\n",
+            reader, spent, length_, limit_);
+        std::abort();
+    }
+
+private:
+    std::size_t length_;
+    double limit_;
+    double start_;
+};
+
+[[noreturn]] void fail(const char* reader, const char* what)
+{
+    std::fprintf(stderr, "%s: %s\n", reader, what);
+    std::abort();
+}
+
+std::size_t lengthOf(const std::vector<ColorRun>& runs)
+{
+    return std::accumulate(runs.begin(), runs.end(), std::size_t(0),
+        [](std::size_t sum, const ColorRun& run) { return sum + run.length; });
+}
+
+void readAsHtml(QByteArrayView input)
+{
+    const WorkBudget budget(std::size_t(input.size()));
+    const std::optional<ColoredText> read = HtmlReader::Read(input);
+    budget.Check("HtmlReader");
+    if (!read)
+        return;
+    if (!read->colors.empty() && lengthOf(read->colors) != read->text.size())
+        fail("HtmlReader", "the colours do not cover the text");
+    if (!HasCrLfLineBreaksOnly(read->text))
+        fail("HtmlReader", "a line break that is not CR LF");
+}
+
+void readAsColorsFormat(QByteArrayView input)
+{
+    const std::size_t textLength = std::size_t(input.size());
+    const WorkBudget budget(textLength);
+    const std::optional<std::vector<ColorRun>> runs = ColorsFormat::Read(input, textLength);
+    budget.Check("ColorsFormat");
+    if (!runs)
+        return;
+    if (lengthOf(*runs) != textLength)
+        fail("ColorsFormat", "the colours do not cover the text");
+    for (const ColorRun& run : *runs) {
+        if (run.length == 0)
+            fail("ColorsFormat", "an empty run");
+        if (run.color && !ColorsFormat::Writes(*run.color))
+            fail("ColorsFormat", "a colour no box writes");
+    }
+}
+
+} // namespace
+
+// The HTML reader takes a link's colour from the application's palette, as in the program;
+// without a display, from the offscreen platform's. The application lives as long as the
+// process, kept where the leak checker finds it.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    static int argc = 1;
+    static char name[] = "fuzz_clipboard";
+    static char* argv[] = { name, nullptr };
+    // Qt's CSS reader warns of every colour it cannot read; fatal messages still abort.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtFatalMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static const QGuiApplication* const application = new QGuiApplication(argc, argv);
+    Q_UNUSED(application);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QByteArrayView input(data, qsizetype(size));
+    readAsHtml(input);
+    readAsColorsFormat(input);
+    return 0;
+}
