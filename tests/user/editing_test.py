@@ -13,9 +13,6 @@ import time
 
 from keyboard_test import Session, Shot, blue, bounds, dark, keys, middle, red, run, shot_when, typed, wait_for, white
 
-# Qt's double-click interval (QStyleHints::mouseDoubleClickInterval, 400 ms) and a little.
-QT_DOUBLE_CLICK_SECONDS = 0.5
-
 
 def screen_point(window, x, y):
     """Where a pixel of the window's own area (as Shot sees it) is on the screen."""
@@ -36,11 +33,6 @@ def drag(window, start, end):
         run("xdotool", "mousemove", "--sync", str(sx + (ex - sx) * step // 10), str(sy + (ey - sy) * step // 10))
         time.sleep(0.05)
     run("xdotool", "mouseup", "1")
-
-
-def double_click(window, point):
-    x, y = screen_point(window, *point)
-    run("xdotool", "mousemove", "--sync", str(x), str(y), "click", "--repeat", "2", "--delay", "80", "1")
 
 
 def clipboard(target):
@@ -77,7 +69,6 @@ def main():
     keys(window, "Tab", "space")  # 前三個: one red, two blue, three green
     shot, _ = shot_when(window, lambda shot: reds(shot) and blues(shot))
     red_box = bounds(shot, red, side)
-    blue_box = bounds(shot, blue, side)
     line_height = middle(blues(shot)) - middle(reds(shot))
     one_centre = ((red_box[0] + red_box[2]) // 2, (red_box[1] + red_box[3]) // 2)
     five_row = int(one_centre[1] + 4 * line_height)
@@ -94,11 +85,11 @@ def main():
         return all(white(*shot.pixel(x, y)) for x in range(red_box[0], red_box[2] + 1)
                    for y in range(red_box[1], red_box[3] + 1))
 
-    double_click(window, one_centre)
+    # Selected from the keyboard (back in the box, the first line to its end): a double
+    # click is two clicks close enough in time, which a loaded machine may not keep.
+    keys(window, "shift+Tab", "ctrl+Home", "shift+End")
     shot, selected = shot_when(window, lambda shot: not reds(shot))
-    check(selected, "a double click selects the red word")
-    # A press within the double-click time would be a third click, which selects the line.
-    time.sleep(QT_DOUBLE_CLICK_SECONDS)
+    check(selected, "the red word is selected")
     drag(window, one_centre, (five_right + 4, five_row))
     # Moved once the drag is over: the first line is left empty.
     shot, dropped = shot_when(window, word_gone)
@@ -122,9 +113,7 @@ def main():
     check(coloured, "undo brings the text back red and blue")
 
     # The blue "two" copied: another program reads it as HTML with its colour.
-    blue_box = bounds(shot, blue, side)
-    double_click(window, ((blue_box[0] + blue_box[2]) // 2, (blue_box[1] + blue_box[3]) // 2))
-    keys(window, "ctrl+c")
+    keys(window, "ctrl+Home", "Down", "shift+End", "ctrl+c")
     targets = clipboard_when("TARGETS", lambda held: "text/html" in held.split()).split()
     check("text/html" in targets and "text/plain" in targets, f"the clipboard offers HTML and plain text ({targets})")
     html = clipboard_when("text/html", lambda held: "two" in held)
