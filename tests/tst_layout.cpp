@@ -148,6 +148,23 @@ bool isSpace(char c)
     return c == ' ' || c == '\t';
 }
 
+// The width the box wraps its text at: its viewport less its margins.
+int wrapWidth(TRichEdit* box)
+{
+    long margins = box->SendScintilla(QsciScintillaBase::SCI_GETMARGINLEFT)
+        + box->SendScintilla(QsciScintillaBase::SCI_GETMARGINRIGHT);
+    for (int margin = 0; margin < 5; ++margin)
+        margins += box->SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, margin);
+    return box->viewport()->width() - int(margins);
+}
+
+// How wide the box draws a piece of text in its default style.
+int textWidth(TRichEdit* box, const QByteArray& text)
+{
+    return int(box->SendScintilla(
+        QsciScintillaBase::SCI_TEXTWIDTH, QsciScintillaBase::STYLE_DEFAULT, text.constData()));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(std::vector<ColourRun>)
@@ -268,6 +285,12 @@ void TestLayout::linesBreakAfterSpacesAndInsideOnlyWordsWiderThanTheBox_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::newRow("words") << QByteArray("the quick brown fox jumps over the lazy dog ").repeated(5);
+    // Words of every length from one letter to eight, in an order that leaves rows
+    // ending close to the edge.
+    QByteArray lengths;
+    for (int word = 0; word < 60; ++word)
+        lengths += QByteArray(1 + (word * 5) % 8, 'n') + ' ';
+    QTest::newRow("words of many lengths") << lengths;
     QTest::newRow("several spaces") << QByteArray("word   another    and  more words   here ").repeated(5);
     QTest::newRow("a word wider than the box")
         << "short " + QByteArray(60, 'm') + " short " + QByteArray(200, 'n') + " end";
@@ -290,6 +313,20 @@ void TestLayout::checkBreaks(const QList<QPair<int, QByteArray>>& lines, const Q
             continue;
         // A row never starts with the space that separated two words.
         QVERIFY2(!isSpace(text[at]), qPrintable(QString("row %1 starts with a space").arg(i)));
+        // Nor does it take a word that fits after the row before, where the spaces
+        // that end that row may hang past the edge.
+        qsizetype wordEnd = at;
+        while (wordEnd < text.size() && !isSpace(text[wordEnd]) && text[wordEnd] != '\r')
+            ++wordEnd;
+        const QByteArray joined = text.mid(lines[i - 1].first, wordEnd - lines[i - 1].first);
+        QVERIFY2(textWidth(fixture->box(), joined) >= wrapWidth(fixture->box()) - 1,
+            qPrintable(QString("row %1 starts with \"%2\", which fits after row %3 (\"%4\", %5 of %6 px)")
+                           .arg(i)
+                           .arg(QString::fromUtf8(text.mid(at, wordEnd - at)))
+                           .arg(i - 1)
+                           .arg(QString::fromUtf8(lines[i - 1].second))
+                           .arg(textWidth(fixture->box(), joined))
+                           .arg(wrapWidth(fixture->box()))));
         if (isSpace(text[at - 1]) || (text[at] & 0x80))
             continue;
         // Inside a word the line breaks only where the word began its row and still

@@ -104,7 +104,9 @@ public:
     }
 
     // The box's rows of the line as Qt draws them: the background and every glyph in
-    // its colour, with the baseline where the box puts it.
+    // its colour, with the baseline where the box puts it, each row in a band of the box's
+    // row height. A fallback font may reach below that (Noto Kufi Arabic does); the box
+    // draws each row within its band, so that no row's ink lies over the next row.
     QImage drawn(int width) const
     {
         const int height = int(box_->SendScintilla(Sci::SCI_TEXTHEIGHT, 0));
@@ -116,6 +118,7 @@ public:
         const int ascent = int(QFontMetricsF(layout_->font(), box_->viewport()).ascent());
         for (int i = 0; i < rowCount(); ++i) {
             const QTextLine line = row(i);
+            painter.setClipRect(0, i * height, width, height);
             line.draw(&painter, QPointF(textLeft(), i * height + ascent - line.y() - line.ascent()));
         }
         return image;
@@ -304,6 +307,7 @@ void RightToLeftTest::linesAreDrawnAsQtDrawsThem_data()
     QTest::newRow("pure Arabic") << QStringLiteral("مرحبا بالعالم") << none;
     QTest::newRow("Hebrew between Latin words") << QStringLiteral("ab אבג דהו cd") << none;
     QTest::newRow("Latin and digits inside Hebrew") << QStringLiteral("שלום abc 123 עולם") << none;
+    QTest::newRow("digits between Hebrew words") << QStringLiteral("שלום 2024 עולם") << none;
     QTest::newRow("Arabic, digits and Latin") << QStringLiteral("سنة 2024 و١٢٣ world") << none;
     QTest::newRow("Hebrew in brackets") << QStringLiteral("abc (שלום) def") << none;
     QTest::newRow("Hebrew with points") << QStringLiteral("שָׁלוֹם x") << none;
@@ -453,7 +457,12 @@ void RightToLeftTest::selectionsCoverTheirCharacters()
             if (!under)
                 continue;
             const int offset = row.start + *under;
-            const bool highlighted = shot.pixel(qt.textLeft() + x, qt.rowTop(i)) == highlight;
+            // The highlight shows at the top or the bottom of the row: a letter may reach
+            // one of them (Liberation Mono's lamed reaches the top), not both.
+            const int top = qt.rowTop(i);
+            const int bottom = top + int(box->SendScintilla(Sci::SCI_TEXTHEIGHT, 0)) - 1;
+            const bool highlighted = shot.pixel(qt.textLeft() + x, top) == highlight
+                || shot.pixel(qt.textLeft() + x, bottom) == highlight;
             QVERIFY2(highlighted == (offset >= first && offset < end),
                 qPrintable(
                     QStringLiteral("x %1 of row %2, over %3, is %4")

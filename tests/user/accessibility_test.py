@@ -92,8 +92,16 @@ def check_tree(application):
     box = window.getChildAtIndex(0)
     check(box.childCount == 0, "the text box exposes no parts of its own (viewport, scroll bars)")
     check(bool(box.description), "the text box has a description")
-    focused = [describe(a) for a in descendants(window) if a.getState().contains(pyatspi.STATE_FOCUSED)]
-    check(focused == ["text 'Text'"], f"only the text box has the focus ({focused})")
+    # The focus is the text box's once the window manager has activated the window,
+    # which may come after the program is on the bus.
+    seen = []
+
+    def focus_on_the_box():
+        seen[:] = [describe(a) for a in descendants(window) if a.getState().contains(pyatspi.STATE_FOCUSED)]
+        return window.getState().contains(pyatspi.STATE_ACTIVE) and seen == ["text 'Text'"]
+    wait_for(focus_on_the_box, 15)
+    active = window.getState().contains(pyatspi.STATE_ACTIVE)
+    check(active and seen == ["text 'Text'"], f"only the text box has the focus ({seen}, window active: {active})")
     check(all(window.getChildAtIndex(i).name for i in range(window.childCount)), "every control has a name")
     return window, box
 

@@ -11,11 +11,7 @@ import subprocess
 import sys
 import time
 
-from keyboard_test import Session, Shot, blue, bounds, keys, middle, red, run, typed
-
-
-def dark(r, g, b):
-    return r < 80 and g < 80 and b < 80
+from keyboard_test import Session, Shot, blue, bounds, dark, keys, middle, red, run, shot_when, typed, wait_for, white
 
 
 def screen_point(window, x, y):
@@ -27,29 +23,32 @@ def screen_point(window, x, y):
 
 
 def drag(window, start, end):
-    """Presses the left button at start (window pixels), moves in steps, releases at end."""
+    """Presses the left button at start (window pixels), moves in steps, releases at end,
+    at the pace of a hand."""
     sx, sy = screen_point(window, *start)
     ex, ey = screen_point(window, *end)
     run("xdotool", "mousemove", "--sync", str(sx), str(sy))
-    time.sleep(0.2)
     run("xdotool", "mousedown", "1")
     for step in range(1, 11):
         run("xdotool", "mousemove", "--sync", str(sx + (ex - sx) * step // 10), str(sy + (ey - sy) * step // 10))
         time.sleep(0.05)
-    time.sleep(0.2)
     run("xdotool", "mouseup", "1")
-    time.sleep(0.5)
-
-
-def double_click(window, point):
-    x, y = screen_point(window, *point)
-    run("xdotool", "mousemove", "--sync", str(x), str(y), "click", "--repeat", "2", "--delay", "80", "1")
-    time.sleep(0.4)
 
 
 def clipboard(target):
     return subprocess.run(["xclip", "-selection", "clipboard", "-o", "-t", target],
                           capture_output=True, text=True, timeout=10).stdout
+
+
+def clipboard_when(target, condition):
+    """What the clipboard holds once condition holds of it, or at the deadline."""
+    held = []
+
+    def read():
+        held[:] = [clipboard(target)]
+        return condition(held[0])
+    wait_for(read)
+    return held[0]
 
 
 def main():
@@ -58,52 +57,72 @@ def main():
         return 1
     window, check = session.window, session.check
     shot = Shot(window)
-    box_side = int(shot.width * 270 / 511)
+    box = shot.text_box()
+    side = box[2] + 3
+
+    def reds(shot):
+        return shot.rows_of(red, side)
+
+    def blues(shot):
+        return shot.rows_of(blue, side)
 
     keys(window, "Tab", "space")  # 前三個: one red, two blue, three green
-    shot = Shot(window)
-    red_box = bounds(shot, red, box_side)
-    blue_box = bounds(shot, blue, box_side)
-    line_height = middle(shot.rows_of(blue, box_side)) - middle(shot.rows_of(red, box_side))
+    shot, _ = shot_when(window, lambda shot: reds(shot) and blues(shot))
+    red_box = bounds(shot, red, side)
+    line_height = middle(blues(shot)) - middle(reds(shot))
     one_centre = ((red_box[0] + red_box[2]) // 2, (red_box[1] + red_box[3]) // 2)
     five_row = int(one_centre[1] + 4 * line_height)
-    five_right = max(x for x in range(box_side) for y in (five_row - 2, five_row, five_row + 2)
-                     if dark(*shot.pixels[3 * (y * shot.width + x):3 * (y * shot.width + x) + 3]))
+    five_right = max(x for x in range(side) for y in (five_row - 2, five_row, five_row + 2)
+                     if dark(*shot.pixel(x, y)))
 
-    # The red "one" dragged with the mouse to the end of "five".
-    double_click(window, one_centre)
+    def red_on(row):
+        return lambda shot: bool(reds(shot)) and abs(middle(reds(shot)) - row) < line_height / 2
+
+    # The red "one" dragged with the mouse to the end of "five". The dropped word is
+    # selected; End leaves it on its line, where its colour shows without the highlight
+    # (the view keeps its place: the box may be too short for the empty sixth line).
+    def word_gone(shot):
+        return all(white(*shot.pixel(x, y)) for x in range(red_box[0], red_box[2] + 1)
+                   for y in range(red_box[1], red_box[3] + 1))
+
+    # Selected from the keyboard (back in the box, the first line to its end): a double
+    # click is two clicks close enough in time, which a loaded machine may not keep.
+    keys(window, "shift+Tab", "ctrl+Home", "shift+End")
+    shot, selected = shot_when(window, lambda shot: not reds(shot))
+    check(selected, "the red word is selected")
     drag(window, one_centre, (five_right + 4, five_row))
-    keys(window, "ctrl+End")  # the dropped word is selected; its colour shows without the highlight
-    shot = Shot(window)
-    reds = shot.rows_of(red, box_side)
-    check(bool(reds) and abs(middle(reds) - five_row) < line_height / 2,
-          "the dragged word shows red at the end of the fifth line")
+    # Moved once the drag is over: the first line is left empty.
+    shot, dropped = shot_when(window, word_gone)
+    check(dropped, "the drag takes the word from the first line")
+    keys(window, "End")
+    shot, moved = shot_when(window, red_on(five_row))
+    check(moved, f"the dragged word shows red at the end of the fifth line (red rows {reds(shot)[:1]}..., "
+          f"the fifth line at {five_row})")
     keys(window, "ctrl+z")
-    reds = Shot(window).rows_of(red, box_side)
-    check(bool(reds) and abs(middle(reds) - one_centre[1]) < line_height / 2,
-          "undoing the drag puts the red word back on the first line")
+    shot, back = shot_when(window, red_on(one_centre[1]))
+    check(back, "undoing the drag puts the red word back on the first line")
 
     # Everything deleted, then undone: the colours come back with the text.
     keys(window, "ctrl+a", "BackSpace")
-    shot = Shot(window)
-    check(not shot.rows_of(red, box_side) and not shot.rows_of(blue, box_side), "the box is empty")
-    keys(window, "ctrl+z")
-    shot = Shot(window)
-    check(bool(shot.rows_of(red, box_side)) and bool(shot.rows_of(blue, box_side)),
-          "undo brings the text back red and blue")
+    shot, empty = shot_when(window, lambda shot: not reds(shot) and not blues(shot))
+    check(empty, "the box is empty")
+    # Ctrl+Home brings the view back to the top, where the box may be too short for the
+    # empty sixth line.
+    keys(window, "ctrl+z", "ctrl+Home")
+    shot, coloured = shot_when(window, lambda shot: reds(shot) and blues(shot))
+    check(coloured, "undo brings the text back red and blue")
 
     # The blue "two" copied: another program reads it as HTML with its colour.
-    double_click(window, ((blue_box[0] + blue_box[2]) // 2, (blue_box[1] + blue_box[3]) // 2))
-    keys(window, "ctrl+c")
-    targets = clipboard("TARGETS").split()
+    keys(window, "ctrl+Home", "Down", "shift+End", "ctrl+c")
+    targets = clipboard_when("TARGETS", lambda held: "text/html" in held.split()).split()
     check("text/html" in targets and "text/plain" in targets, f"the clipboard offers HTML and plain text ({targets})")
-    html = clipboard("text/html")
-    check("color:#0000ff\">two</span>" in html, "the HTML carries the word's blue")
+    html = clipboard_when("text/html", lambda held: "two" in held)
+    check("color:#0000ff\">two</span>" in html, f"the HTML carries the word's blue ({html!r})")
     check(clipboard("UTF8_STRING") == "two", "the plain text is the word")
 
     # Several lines copied: another program reads them with this system's line breaks.
     keys(window, "ctrl+a", "ctrl+c")
-    lines = clipboard("UTF8_STRING")
+    lines = clipboard_when("UTF8_STRING", lambda held: held.count("\n") >= 4)
     check("\r" not in lines and lines.count("\n") >= 4, f"the plain text has LF line breaks ({lines!r})")
     check(clipboard("text/plain") == lines, "text/plain is the same text")
 
@@ -115,7 +134,8 @@ def main():
     keys(window, "ctrl+a", "BackSpace")
     typed(window, words)
     keys(window, "ctrl+a", "ctrl+c")
-    check(clipboard("UTF8_STRING") == words, "Hebrew and Arabic typed through their layouts are the text")
+    copied = clipboard_when("UTF8_STRING", lambda held: held == words)
+    check(copied == words, f"Hebrew and Arabic typed through their layouts are the text ({copied!r})")
 
     return session.close()
 

@@ -16,8 +16,8 @@ import sys
 import tempfile
 import time
 
-from editing_test import clipboard, screen_point
-from keyboard_test import Session, Shot, bounds, keys, red, run, typed
+from editing_test import clipboard_when, screen_point
+from keyboard_test import Session, Shot, bounds, keys, red, run, shot_when, typed
 
 # Chewing's keys for 你 (ni, third tone); Enter commits what is being composed.
 NI = "su3"
@@ -105,9 +105,31 @@ class Fcitx:
 
 
 def box_text(window):
-    """The box's whole text, as another program reads it after Ctrl+A, Ctrl+C."""
+    """The box's whole text, as another program reads it after Ctrl+A, Ctrl+C: the
+    clipboard is emptied first, so that what it holds next is that copy."""
+    subprocess.run(["xclip", "-selection", "clipboard", "-i", "/dev/null"], check=True,
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     keys(window, "ctrl+a", "ctrl+c")
-    return clipboard("UTF8_STRING")
+    return clipboard_when("UTF8_STRING", lambda held: held != "")
+
+
+def shown(window, side, *steps):
+    """Takes the steps (functions of the window) and waits until the box shows their
+    effect; whether it did."""
+    before = Shot(window).region(side)
+    for step in steps:
+        step(window)
+    _, changed = shot_when(window, lambda shot: shot.region(side) != before)
+    return changed
+
+
+def composing(window, side):
+    """Types 你's keys and waits until the box shows what Chewing composes."""
+    return shown(window, side, lambda window: typed(window, NI))
+
+
+def press(*names):
+    return lambda window: keys(window, *names)
 
 
 def main():
@@ -127,53 +149,65 @@ def session(fcitx, program):
     if session.window is None:
         return 1
     window, check = session.window, session.check
-    shot = Shot(window)
-    box_side = int(shot.width * 270 / 511)
+    side = Shot(window).text_box()[2] + 3
     check(poll(fcitx.composing_in_focus), "the program's input context has the focus, Chewing on")
+
+    def red_right(shot):
+        found = bounds(shot, red, side)
+        return found[2] if found else None
 
     # A character composed and committed after the red "one" takes its red.
     keys(window, "Tab", "space", "shift+Tab", "End")
-    red_right = bounds(Shot(window), red, box_side)[2]
+    shot, _ = shot_when(window, red_right)
+    before = red_right(shot)
     typed(window, NI)
     keys(window, "Return")
-    grown = bounds(Shot(window), red, box_side)[2] - red_right
+    shot, _ = shot_when(window, lambda shot: before is not None and red_right(shot) is not None
+                        and red_right(shot) - before > 8)
+    grown = (red_right(shot) or 0) - (before or 0)
     check(grown > 8, f"the committed character shows red after the red word (red grew {grown} px)")
-    check(box_text(window) == TEXT.replace("one", "one你", 1), "the committed character is in the text once")
+    text = box_text(window)
+    check(text == TEXT.replace("one", "one你", 1), f"the committed character is in the text once ({text!r})")
 
     # Copying everything while a character is still composed leaves it out.
     keys(window, "ctrl+End")
-    typed(window, NI)
+    check(composing(window, side), "the box shows the character being composed")
     copied = box_text(window)
     check(copied == TEXT.replace("one", "one你", 1), f"the clipboard holds the text without the composing 你 ({copied!r})")
-    keys(window, "Escape")  # Chewing drops what it composes
-    check(box_text(window) == TEXT.replace("one", "one你", 1), "dropping the composition leaves the text as it was")
+    shown(window, side, press("Escape"))  # Chewing drops what it composes
+    text = box_text(window)
+    check(text == TEXT.replace("one", "one你", 1), f"dropping the composition leaves the text as it was ({text!r})")
 
     # Committed over a selection: one undo step gives the selection back.
     keys(window, "ctrl+Home", "Down", "Down", "Down", "Home", "shift+End")
-    typed(window, NI)
-    keys(window, "Return")
-    check(box_text(window) == TEXT.replace("one", "one你", 1).replace("four", "你"), "the committed 你 replaced four")
-    keys(window, "ctrl+z")
-    check(box_text(window) == TEXT.replace("one", "one你", 1), "one undo gives four back")
+    check(composing(window, side), "the box shows the character being composed over four")
+    shown(window, side, press("Return"))
+    text = box_text(window)
+    check(text == TEXT.replace("one", "one你", 1).replace("four", "你"), f"the committed 你 replaced four ({text!r})")
+    shown(window, side, press("ctrl+z"))
+    text = box_text(window)
+    check(text == TEXT.replace("one", "one你", 1), f"one undo gives four back ({text!r})")
 
     # A click during composing commits the character where it stands.
     keys(window, "ctrl+End", "Up", "End")  # after "five"
-    typed(window, NI)
-    red_box = bounds(Shot(window), red, box_side)
-    x, y = screen_point(window, red_box[0] + 2, (red_box[1] + red_box[3]) // 2)
-    run("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1")
-    time.sleep(0.5)
+    check(composing(window, side), "the box shows the character being composed after five")
+    # At the start of the box's first row in view: the view may have scrolled to the
+    # empty last line, where the box is too short for six lines.
+    left, top, _, _ = Shot(window).text_box()
+    x, y = screen_point(window, left + 2, top + 6)
+    shown(window, side, lambda window: run("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"))
     committed = TEXT.replace("one", "one你", 1).replace("five", "five你")
-    check(box_text(window) == committed, "the click committed 你 after five")
+    text = box_text(window)
+    check(text == committed, f"the click committed 你 after five ({text!r})")
 
     # The input method goes away in the middle of composing and comes back.
     keys(window, "ctrl+End", "Up", "Up", "End")  # after "four"
-    typed(window, NI)
+    check(composing(window, side), "the box shows the character being composed after four")
     fcitx.stop()
     typed(window, "xy")
     check(fcitx.start() and poll(fcitx.composing_in_focus), "the input method comes back")
-    typed(window, NI)
-    keys(window, "Return")
+    check(composing(window, side), "the box shows the character being composed after xy")
+    shown(window, side, press("Return"))
     text = box_text(window)
     check("four你xy你\n" in text, f"nothing typed is lost when the input method restarts ({text!r})")
     return session.close()

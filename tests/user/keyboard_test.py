@@ -17,28 +17,32 @@ def run(*args):
 
 
 def find_window(title, timeout=10.0):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
-                               capture_output=True, text=True).stdout.split()
-        if found:
-            return found[0]
+    found = wait_for(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+                                            capture_output=True, text=True).stdout.split(), timeout)
+    return found[0] if found else None
+
+
+def wait_for(probe, timeout=10.0):
+    """Asks probe until it answers something true or the deadline passes; its last answer."""
+    deadline = time.monotonic() + timeout
+    while True:
+        answer = probe()
+        if answer or time.monotonic() >= deadline:
+            return answer
         time.sleep(0.1)
-    return None
 
 
 def keys(window, *names):
+    """Activates the window and presses the keys. The program handles them in order;
+    whoever checks their effect waits for it."""
     run("xdotool", "windowactivate", "--sync", window)
     for name in names:
         run("xdotool", "key", "--clearmodifiers", name)
-        time.sleep(0.15)
-    time.sleep(0.5)
 
 
 def typed(window, text):
     run("xdotool", "windowactivate", "--sync", window)
     run("xdotool", "type", "--delay", "50", text)
-    time.sleep(0.3)
 
 
 class Shot:
@@ -63,8 +67,35 @@ class Shot:
     def region(self, x_limit):
         return bytes(b for y in range(self.height) for b in self.pixels[3 * y * self.width:3 * (y * self.width + x_limit)])
 
+    def pixel(self, x, y):
+        i = 3 * (y * self.width + x)
+        return tuple(self.pixels[i:i + 3])
+
+    def text_box(self):
+        """Left, top, right and bottom of the rich text box's white inside: the longest
+        white run of any row, and the rows where that run is white, wherever the fonts
+        put and size the box. None before the box is drawn."""
+        best = (0, 0, 0)
+        for y in range(self.height):
+            length = 0
+            for x in range(self.width):
+                length = length + 1 if white(*self.pixel(x, y)) else 0
+                if length > best[0]:
+                    best = (length, x, y)
+        length, right, row = best
+        if length < 20:
+            return None
+        left, column = right - length + 1, right - length // 4
+        top = bottom = row
+        while top > 0 and white(*self.pixel(column, top - 1)) and white(*self.pixel(left, top - 1)):
+            top -= 1
+        while bottom + 1 < self.height and white(*self.pixel(column, bottom + 1)) and white(*self.pixel(left, bottom + 1)):
+            bottom += 1
+        return left, top, right, bottom
+
 
 def white(r, g, b): return r == g == b == 255
+def dark(r, g, b): return r < 80 and g < 80 and b < 80
 def red(r, g, b): return r > 170 and g < 90 and b < 90
 def blue(r, g, b): return b > 170 and r < 90 and g < 90
 def green(r, g, b): return g > 80 and r < 70 and b < 70 and g > r + 40
@@ -76,7 +107,7 @@ def middle(rows):
 
 
 def bounds(shot, is_colour, x_limit):
-    """Left, top, right and bottom of the pixels of a colour left of x_limit."""
+    """Left, top, right and bottom of the pixels of a colour left of x_limit, or None."""
     xs, ys = [], []
     for y in range(shot.height):
         for x in range(min(x_limit, shot.width)):
@@ -84,7 +115,26 @@ def bounds(shot, is_colour, x_limit):
             if is_colour(*shot.pixels[i:i + 3]):
                 xs.append(x)
                 ys.append(y)
-    return min(xs), min(ys), max(xs), max(ys)
+    return (min(xs), min(ys), max(xs), max(ys)) if xs else None
+
+
+def shot_when(window, condition, timeout=10.0):
+    """The first screenshot of the window on which condition holds, or the last one taken
+    by the deadline; and whether it held."""
+    shots = []
+
+    def take():
+        shots.append(Shot(window))
+        del shots[:-1]
+        return condition(shots[-1])
+    held = bool(wait_for(take, timeout))
+    return shots[-1], held
+
+
+def box_side(shot):
+    """The x just right of the text box: the controls right of it are left out."""
+    box = shot.text_box()
+    return box[2] + 3 if box else shot.width
 
 
 # _MOTIF_WM_HINTS: flags, functions, decorations (the Motif window manager's bits).
@@ -104,7 +154,11 @@ class Session:
         self.check(self.window is not None, "the window titled Form1 appears")
         if self.window is None:
             self.process.kill()
-        time.sleep(0.5)
+            return
+        # Ready for a person once it is drawn: its text box white with the five lines.
+        shot, drawn = shot_when(self.window, lambda shot: shot.text_box() is not None and bool(
+            shot.rows_of(dark, box_side(shot))))
+        self.check(drawn, "the window shows its text box and text")
 
     def check(self, condition, what):
         print(("ok   " if condition else "FAIL ") + what)
@@ -156,17 +210,21 @@ def main():
     if session.window is None:
         return 1
     window, check = session.window, session.check
-    # Left of the buttons: the rich text box's column.
     shot = Shot(window)
-    box_side = int(shot.width * 270 / 511)
-    # The box's white inside keeps the designed 185 by 137 shape (less its frame) at any scale.
-    left, top, right, bottom = bounds(shot, white, box_side)
+    # The box's white inside keeps the designed 185 by 137 shape (less its frame) at any
+    # scale the fonts give the form.
+    left, top, right, bottom = shot.text_box()
     width, height = right - left + 1, bottom - top + 1
     check(abs(width / height - 185 / 137) < 0.05, f"the text box keeps its designed shape ({width}x{height})")
+    # Left of the buttons: the rich text box's column.
+    side = right + 3
+
+    def colours(shot):
+        return [shot.rows_of(c, side) for c in (red, blue, green)]
 
     keys(window, "Tab", "space")
-    shot = Shot(window)
-    reds, blues, greens = (shot.rows_of(c, box_side) for c in (red, blue, green))
+    shot, _ = shot_when(window, lambda shot: all(colours(shot)))
+    reds, blues, greens = colours(shot)
     check(reds and blues and greens, "red, blue and green text appears in the box")
     if reds and blues and greens:
         rows = f"rows {middle(reds):.0f}, {middle(blues):.0f}, {middle(greens):.0f}"
@@ -177,25 +235,25 @@ def main():
     keys(window, "Tab", "Tab")
     typed(window, "2")
     keys(window, "shift+Tab", "space")
-    shot = Shot(window)
-    fuchsias = shot.rows_of(fuchsia, box_side)
+    shot, _ = shot_when(window, lambda shot: shot.rows_of(fuchsia, side) and not shot.rows_of(green, side))
+    fuchsias = shot.rows_of(fuchsia, side)
     check(bool(fuchsias), "line 2 turns fuchsia")
     if fuchsias:
         check(abs(middle(fuchsias) - three_row) < 6 * scale, "the fuchsia text is on the third line")
-    check(not shot.rows_of(green, box_side), "no green is left on the third line")
-    box_before = shot.region(box_side)
+    check(not shot.rows_of(green, side), "no green is left on the third line")
+    box_before = shot.region(side)
 
     keys(window, "Tab")
     typed(window, "abc")
     keys(window, "shift+Tab", "space")
-    error_box = find_window("tintpad", timeout=5)
+    error_box = find_window("tintpad")
     check(error_box is not None, "an error box titled tintpad appears")
     if error_box:
         check_dialog_hints(check, window, error_box)
         keys(error_box, "Return")
-        time.sleep(0.5)
-        check(find_window("tintpad", timeout=1) is None, "Enter closes the error box")
-    check(Shot(window).region(box_side) == box_before, "the box is unchanged")
+        check(wait_for(lambda: find_window("tintpad", timeout=0) is None), "Enter closes the error box")
+    shot, unchanged = shot_when(window, lambda shot: shot.region(side) == box_before)
+    check(unchanged, "the box is unchanged")
     return session.close()
 
 

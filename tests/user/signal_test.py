@@ -64,7 +64,11 @@ def key(window, *names):
     subprocess.run(["xdotool", "windowactivate", "--sync", window], check=True)
     for name in names:
         subprocess.run(["xdotool", "key", "--clearmodifiers", name], check=True)
-        time.sleep(0.15)
+
+
+def active(window):
+    """Whether the window manager has activated the window, as it does once it is shown."""
+    return subprocess.run(["xdotool", "getactivewindow"], capture_output=True, text=True).stdout.strip() == window
 
 
 def main():
@@ -72,8 +76,7 @@ def main():
     for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         name = signal.Signals(number).name
         process, errors = start(program)
-        check(wait_for(lambda: windows("Form1")), f"{name}: the window appears")
-        time.sleep(0.3)
+        check(wait_for(lambda: windows("Form1") and active(windows("Form1")[0])), f"{name}: the window appears")
         process.send_signal(number)
         stop(process, errors, f"{name} closes the window")
 
@@ -82,7 +85,6 @@ def main():
     process, errors = start(program)
     check(wait_for(lambda: windows("Form1")), "error box: the window appears")
     window = windows("Form1")[0]
-    time.sleep(0.3)
     key(window, "Tab", "Tab", "Tab")
     subprocess.run(["xdotool", "type", "abc"], check=True)
     key(window, "shift+Tab", "space")
@@ -94,6 +96,7 @@ def main():
     process, errors = start(program, ignored=(signal.SIGHUP,))
     check(wait_for(lambda: windows("Form1")), "nohup: the window appears")
     process.send_signal(signal.SIGHUP)
+    # Nothing is to happen: a second is given for it not to.
     time.sleep(1)
     check(process.poll() is None and bool(windows("Form1")), "nohup: SIGHUP leaves it running")
     process.send_signal(signal.SIGTERM)

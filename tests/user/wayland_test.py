@@ -41,6 +41,7 @@ def check(condition, what):
     return condition
 
 
+def white(r, g, b): return r == g == b == 255
 def red(r, g, b): return r > 170 and g < 90 and b < 90
 def blue(r, g, b): return b > 170 and r < 90 and g < 90
 def green(r, g, b): return g > 80 and r < 70 and b < 70 and g > r + 40
@@ -77,13 +78,14 @@ class Shot:
                     ys.append(y)
         return (min(xs), min(ys), max(xs), max(ys)) if xs else None
 
-    def long_runs(self, is_colour, length):
-        """Left, top, right, bottom of the rows' runs of a colour at least length long:
-        the edit box's inside, not the window icon's thin fuchsia line."""
+    def long_runs(self, is_colour, length, area=None):
+        """Left, top, right, bottom of the rows' runs of a colour at least length long
+        (in an area): the edit box's inside, not the window icon's thin fuchsia line."""
+        left, top, right, bottom = area or (0, 0, self.width - 1, self.height - 1)
         xs, ys = [], []
-        for y in range(self.height):
+        for y in range(max(top, 0), min(bottom, self.height - 1) + 1):
             run = 0
-            for x in range(self.width):
+            for x in range(max(left, 0), min(right, self.width - 1) + 1):
                 run = run + 1 if is_colour(*self.pixel(x, y)) else 0
                 if run == length:
                     xs.append(x - length + 1)
@@ -98,14 +100,14 @@ class Shot:
 
 
 class Form:
-    """Where the form's controls are on the output, found from the fuchsia edit box."""
+    """Where the form's controls are on the output, found from the white inside of the text
+    box, which is its designed size less a frame of about two pixels a side, whatever the
+    layout's scale."""
 
-    def __init__(self, edit_box):
-        left, top, right, _ = edit_box
-        # The fuchsia inside of the edit box is its designed width less a frame of about
-        # two pixels a side, whatever the layout's scale.
-        self.scale = (right - left + 1 + 4) / DESIGN["Edit1"][2]
-        self.origin = (left - 2 - DESIGN["Edit1"][0] * self.scale, top - 2 - DESIGN["Edit1"][1] * self.scale)
+    def __init__(self, text_box):
+        left, top, right, _ = text_box
+        self.scale = (right - left + 1 + 4) / DESIGN["RichEdit1"][2]
+        self.origin = (left - 2 - DESIGN["RichEdit1"][0] * self.scale, top - 2 - DESIGN["RichEdit1"][1] * self.scale)
 
     def rectangle(self, name):
         x, y, width, height = DESIGN[name]
@@ -131,11 +133,7 @@ def start_weston(backend, environment, folder):
     log = open(os.path.join(folder, "weston.log"), "w")
     weston = subprocess.Popen(command, env=environment, stdout=log, stderr=subprocess.STDOUT)
     socket = os.path.join(environment["XDG_RUNTIME_DIR"], environment["WAYLAND_DISPLAY"])
-    for _ in range(100):
-        if os.path.exists(socket):
-            break
-        time.sleep(0.1)
-    time.sleep(1)
+    wait_for(lambda: os.path.exists(socket))
     return weston
 
 
@@ -145,37 +143,65 @@ def weston_x_window():
     return str(int(found.group(1), 16)) if found else None
 
 
+def wait_for(probe, timeout=15.0):
+    """Asks probe until it answers something true or the deadline passes; its last answer."""
+    deadline = time.monotonic() + timeout
+    while True:
+        answer = probe()
+        if answer or time.monotonic() >= deadline:
+            return answer
+        time.sleep(0.1)
+
+
 def click(x_window, point):
     subprocess.run(["xdotool", "mousemove", "--window", x_window, str(point[0]), str(point[1]),
                     "click", "1"], check=True)
-    time.sleep(0.5)
 
 
 def keys(*names):
     for name in names:
         subprocess.run(["xdotool", "key", "--clearmodifiers", name], check=True)
-        time.sleep(0.15)
-    time.sleep(0.4)
 
 
-def find_form(environment, folder, timeout=15.0):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        shot = Shot(environment, folder)
-        edit_box = shot.long_runs(fuchsia, 40)
-        if edit_box:
-            return shot, Form(edit_box)
-        time.sleep(0.5)
-    return None, None
+def shot_when(environment, folder, condition):
+    """The first screenshot on which condition holds, or the last one by the deadline."""
+    shots = []
+
+    def take():
+        shots[:] = [Shot(environment, folder)]
+        return condition(shots[0])
+    wait_for(take)
+    return shots[0]
+
+
+def text_box(shot):
+    """The text box's white inside: long white runs left of the fuchsia edit box and about
+    as high as the form, wherever the fonts' scale puts them; None before both show."""
+    edit_box = shot.long_runs(fuchsia, 40)
+    if not edit_box:
+        return None
+    left, top, _, bottom = edit_box
+    scale = (bottom - top + 1 + 4) / DESIGN["Edit1"][3]
+    return shot.long_runs(white, int(100 * scale), (0, int(top - 60 * scale), left - 1, int(bottom + 100 * scale)))
+
+
+def find_form(environment, folder):
+    shot = shot_when(environment, folder, text_box)
+    box = text_box(shot)
+    return (shot, Form(box)) if box else (None, None)
 
 
 def drive(x_window, form, environment, folder):
     """Presses in the text box, clicks both buttons and checks the colours."""
+    box = form.inside("RichEdit1")
+
+    def rows_of(shot, *colours):
+        return [shot.rows_of(colour, box) for colour in colours]
+
     click(x_window, form.centre("RichEdit1"))
     click(x_window, form.centre("Button1"))
-    shot = Shot(environment, folder)
-    box = form.inside("RichEdit1")
-    rows = [shot.rows_of(colour, box) for colour in (red, blue, green)]
+    shot = shot_when(environment, folder, lambda shot: None not in rows_of(shot, red, blue, green))
+    rows = rows_of(shot, red, blue, green)
     if check(None not in rows, "clicking 前三個 colours text in the box red, blue and green"):
         check(rows[0] < rows[1] < rows[2], "one, two, three are red, blue, green from the top "
               f"(rows {rows[0]:.0f}, {rows[1]:.0f}, {rows[2]:.0f})")
@@ -184,7 +210,8 @@ def drive(x_window, form, environment, folder):
     click(x_window, form.centre("Edit1"))
     keys("ctrl+a", "2")
     click(x_window, form.centre("Button2"))
-    shot = Shot(environment, folder)
+    shot = shot_when(environment, folder, lambda shot: rows_of(shot, fuchsia, green) != [None, None]
+                     and rows_of(shot, green) == [None])
     fuchsia_row = shot.rows_of(fuchsia, box)
     if check(fuchsia_row is not None, "after 2 and a click on 選擇 the box shows fuchsia text"):
         check(three_row is None or abs(fuchsia_row - three_row) < 6 * form.scale,

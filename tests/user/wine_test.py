@@ -12,7 +12,7 @@ import subprocess
 import sys
 import time
 
-from keyboard_test import Shot, find_window, keys, middle, run, typed
+from keyboard_test import Shot, find_window, keys, middle, run, shot_when, typed, wait_for
 
 # Wine starts slower than a native program, the first time in a prefix above all.
 START_TIMEOUT = 60
@@ -84,7 +84,8 @@ def check_commands(session, screenshot):
     shot = Shot(window)
     box_side = int(shot.width * 270 / 511)
     keys(window, "Tab", "space")
-    shot = Shot(window)
+    shot, _ = shot_when(window, lambda shot: all(shot.rows_of(c, box_side) for c in (red, blue, green)),
+                        timeout=START_TIMEOUT)
     reds, blues, greens = (shot.rows_of(c, box_side) for c in (red, blue, green))
     check(bool(reds and blues and greens), "red, blue and green text appears in the box")
     if reds and blues and greens:
@@ -95,7 +96,7 @@ def check_commands(session, screenshot):
 
     # 選擇 with the edit box's 4 first: line 4, "five", turns fuchsia.
     keys(window, "Tab", "space")
-    shot = Shot(window)
+    shot, _ = shot_when(window, lambda shot: shot.rows_of(fuchsia, box_side), timeout=START_TIMEOUT)
     fuchsias = shot.rows_of(fuchsia, box_side)
     check(bool(fuchsias) and middle(fuchsias) > three_row, "line 4 turns fuchsia, below three")
     if screenshot:
@@ -113,9 +114,9 @@ def check_commands(session, screenshot):
         check(bool(owner) and int(owner.group(1), 16) == int(window),
               "the error box belongs to the main window (WM_TRANSIENT_FOR)")
         keys(error_box, "Return")
-        time.sleep(1.0)
-        check(find_window("tintpad", timeout=1) is None, "Enter closes the error box")
-    check(Shot(window).region(box_side) == box_before, "the box is unchanged")
+        check(wait_for(lambda: find_window("tintpad", timeout=0) is None, START_TIMEOUT), "Enter closes the error box")
+    _, unchanged = shot_when(window, lambda shot: shot.region(box_side) == box_before, timeout=START_TIMEOUT)
+    check(unchanged, "the box is unchanged")
 
 
 def check_icon(session):
