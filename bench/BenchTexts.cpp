@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -31,6 +32,25 @@ constexpr std::array ArabicWords = { "في", "من", "على", "إلى", "أن",
     "ثم", "يوم", "الكتاب", "المدينة", "البيت", "الماء", "الشمس", "القمر", "الناس", "العالم", "الحياة",
     "الوقت", "الطريق", "العمل", "اللغة", "العربية", "جميل", "كبير", "صغير", "جديد", "قديم", "كتب", "قرأ",
     "ذهب", "جاء", "قال", "رأى", "سمع", "أحب", "مدرسة", "طالب", "معلم", "سلام" };
+
+// Hebrew prose words, the common short ones most often; none is a keyword.
+constexpr std::array HebrewWords
+    = { "של", "את", "על", "לא", "הוא", "היא", "זה", "עם", "כל", "גם", "אבל", "אם", "מה", "יש", "אני", "היה",
+          "כי", "או", "רק", "עוד", "אחרי", "לפני", "בית", "ספר", "עיר", "מים", "שמש", "ירח", "אנשים", "עולם",
+          "חיים", "זמן", "דרך", "עבודה", "שפה", "עברית", "יפה", "גדול", "קטן", "חדש", "ישן", "כתב", "קרא",
+          "הלך", "בא", "אמר", "ראה", "שמע", "אהב", "תלמיד", "מורה", "שלום", "ירושלים", "בוקר", "ערב" };
+
+// Chinese words of one to four characters; sentences run them together without spaces.
+constexpr std::array ChineseWords
+    = { "我們", "的", "是", "在", "有", "這個", "一個", "人", "中國", "時間", "今天", "明天", "學生", "老師",
+          "學校", "城市", "世界", "生活", "工作", "語言", "文字", "書", "水", "太陽", "月亮", "朋友", "家",
+          "看", "說", "寫", "讀", "走", "來", "去", "好", "大", "小", "新", "舊", "美麗", "漂亮", "電腦",
+          "文件", "顏色", "紅色", "藍色", "綠色", "選擇", "前三個", "電話", "天氣", "早上", "晚上" };
+
+constexpr std::array GreekWords = { "και", "το", "της", "του", "είναι", "στο", "για", "με", "κόσμος", "ήλιος",
+    "θάλασσα", "σπίτι", "βιβλίο", "γλώσσα", "Καλημέρα", "Αθήνα" };
+
+constexpr std::array Emoji = { "😀", "👍", "🎉", "🌍", "❤️", "🙂", "🚀", "📚" };
 
 constexpr int LinesPerSparseKeyword = 100;
 constexpr int LinesPerLongLine = 20;
@@ -153,9 +173,90 @@ private:
         for (int word = 0; word < words; ++word) {
             if (word > 0)
                 text_ += pick(0, 7) == 0 ? "، " : " ";
-            text_ += ArabicWords[pick(0, ArabicWords.size() - 1)];
+            text_ += pick(0, 24) == 0 ? std::to_string(pick(1, 2030))
+                                      : ArabicWords[pick(0, ArabicWords.size() - 1)];
         }
         text_ += ".\r\n";
+    }
+};
+
+// Sentences of Hebrew words, now and then a number.
+class HebrewLineWriter : public LineWriter
+{
+public:
+    using LineWriter::LineWriter;
+
+private:
+    void writeLine() override
+    {
+        const int words = pick(FewestWordsPerOrdinaryLine, MostWordsPerOrdinaryLine);
+        for (int word = 0; word < words; ++word) {
+            if (word > 0)
+                text_ += pick(0, 9) == 0 ? ", " : " ";
+            text_ += pick(0, 24) == 0 ? std::to_string(pick(1, 2030))
+                                      : HebrewWords[pick(0, HebrewWords.size() - 1)];
+        }
+        text_ += ".\r\n";
+    }
+};
+
+// Sentences of Chinese words run together, a full-width comma now and then.
+class ChineseLineWriter : public LineWriter
+{
+public:
+    using LineWriter::LineWriter;
+
+private:
+    void writeLine() override
+    {
+        const int words = pick(2 * FewestWordsPerOrdinaryLine, 2 * MostWordsPerOrdinaryLine);
+        for (int word = 0; word < words; ++word) {
+            if (word > 0 && pick(0, 7) == 0)
+                text_ += "，";
+            text_ += ChineseWords[pick(0, ChineseWords.size() - 1)];
+        }
+        text_ += "。\r\n";
+    }
+};
+
+// Words of every script the box meets in a line, in runs of a few words of one script,
+// as a text that quotes other languages has them.
+class MixedLineWriter : public LineWriter
+{
+public:
+    using LineWriter::LineWriter;
+
+private:
+    void writeLine() override
+    {
+        const int words = pick(FewestWordsPerOrdinaryLine, MostWordsPerOrdinaryLine);
+        int script = pick(0, 5);
+        for (int word = 0; word < words; ++word) {
+            if (word > 0)
+                text_ += ' ';
+            if (pick(0, 2) == 0)
+                script = pick(0, 5);
+            text_ += wordOf(script);
+        }
+        text_ += ".\r\n";
+    }
+
+    std::string wordOf(int script)
+    {
+        switch (script) {
+        case 0:
+            return OrdinaryWords[pick(0, OrdinaryWords.size() - 1)];
+        case 1:
+            return HebrewWords[pick(0, HebrewWords.size() - 1)];
+        case 2:
+            return ArabicWords[pick(0, ArabicWords.size() - 1)];
+        case 3:
+            return ChineseWords[pick(0, ChineseWords.size() - 1)];
+        case 4:
+            return GreekWords[pick(0, GreekWords.size() - 1)];
+        default:
+            return Emoji[pick(0, Emoji.size() - 1)];
+        }
     }
 };
 
@@ -176,7 +277,36 @@ std::string MakeOrdinaryText(std::size_t size)
     return OrdinaryLineWriter(size).take(size);
 }
 
-std::string MakeArabicText(std::size_t size)
+std::string_view ProseScriptName(ProseScript script)
 {
-    return ArabicLineWriter(size).take(size);
+    switch (script) {
+    case ProseScript::Latin:
+        return "latin";
+    case ProseScript::Hebrew:
+        return "hebrew";
+    case ProseScript::Arabic:
+        return "arabic";
+    case ProseScript::Chinese:
+        return "chinese";
+    case ProseScript::Mixed:
+        return "mixed";
+    }
+    return "";
+}
+
+std::string MakeProse(std::size_t size, ProseScript script)
+{
+    switch (script) {
+    case ProseScript::Latin:
+        return MakeOrdinaryText(size);
+    case ProseScript::Hebrew:
+        return HebrewLineWriter(size).take(size);
+    case ProseScript::Arabic:
+        return ArabicLineWriter(size).take(size);
+    case ProseScript::Chinese:
+        return ChineseLineWriter(size).take(size);
+    case ProseScript::Mixed:
+        return MixedLineWriter(size).take(size);
+    }
+    return std::string();
 }

@@ -24,6 +24,23 @@ std::string MakeBenchText(std::size_t size, KeywordDensity density);
 // size bytes, the same every time, ending in a line break where the size allows.
 std::string MakeOrdinaryText(std::size_t size);
 
-// Arabic prose: common words, now and then an Arabic comma, a full stop and a CR LF
-// line break every eleven words or so. Exactly size bytes, the same every time.
-std::string MakeArabicText(std::size_t size);
+// Prose of one script, or of several mixed, as a user might paste it.
+enum class ProseScript {
+    // Ordinary English prose, as MakeOrdinaryText writes it.
+    Latin,
+    // Hebrew words, now and then a number.
+    Hebrew,
+    // Arabic words, now and then an Arabic comma or a number.
+    Arabic,
+    // Chinese sentences: ideographs without spaces, full-width commas and full stops.
+    Chinese,
+    // Words of Latin, Hebrew, Arabic, Chinese and Greek, and emoji, taken in turn at random.
+    Mixed,
+};
+
+std::string_view ProseScriptName(ProseScript script);
+
+// Prose of a script: common words, a full stop and a CR LF line break after eleven
+// words or so. Exactly size bytes, the same every time, ending in a line break where the
+// size allows.
+std::string MakeProse(std::size_t size, ProseScript script);

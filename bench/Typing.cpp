@@ -74,6 +74,13 @@ constexpr KeyFromOutside KeysWhileWrapping[] = {
     { { "up", Qt::Key_Up, Qt::NoModifier }, "" },
     { { "page_up", Qt::Key_PageUp, Qt::NoModifier }, "" },
 };
+// The same in prose of other scripts: a key that types, one that moves in the text and
+// one that moves by laid-out line.
+constexpr KeyFromOutside ProseKeysWhileWrapping[] = {
+    KeysWhileWrapping[0],
+    KeysWhileWrapping[3],
+    KeysWhileWrapping[4],
+};
 // A key that is never painted would stall the run rather than fail it.
 constexpr int PaintLimitMs = 10'000;
 
@@ -106,20 +113,27 @@ double median(std::vector<double> values)
     return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-// The ordinary text of one size, kept between the cases; the box holds it laid out
+// The prose of one size and script, kept between the cases; the box holds it laid out
 // and uncoloured while BoxHoldsSettledText is true.
 std::string TypingText;
+ProseScript TypingScript = ProseScript::Latin;
 bool BoxHoldsSettledText = false;
 
-const std::string& ordinaryText(std::size_t size)
+const std::string& proseText(std::size_t size, ProseScript script)
 {
-    if (TypingText.size() != size) {
+    if (TypingText.size() != size || TypingScript != script) {
         TypingText.clear();
         TypingText.shrink_to_fit();
         BoxHoldsSettledText = false;
-        TypingText = MakeOrdinaryText(size);
+        TypingText = MakeProse(size, script);
+        TypingScript = script;
     }
     return TypingText;
+}
+
+const std::string& ordinaryText(std::size_t size)
+{
+    return proseText(size, ProseScript::Latin);
 }
 
 // Pasting 10 MB and laying it out takes seconds: the cases that leave the text as they
@@ -485,9 +499,10 @@ void recordWhileWrapping(benchmark::State& state, const std::vector<double>& sec
     RecordWaits(state, seconds);
 }
 
-void benchKeyWhileWrapping(benchmark::State& state, std::size_t size, KeyFromOutside pressed)
+void benchKeyWhileWrapping(benchmark::State& state, std::size_t size, KeyFromOutside pressed,
+    ProseScript script = ProseScript::Latin)
 {
-    setClipboard(ordinaryText(size));
+    setClipboard(proseText(size, script));
     Bench->focusBox();
     BoxHoldsSettledText = false;
     QWindow* window = Bench->form()->windowHandle();
@@ -598,6 +613,22 @@ void RegisterTypingBenchmarks(BenchForm* bench, std::size_t size)
         add(std::string("typing/") + (timeCommit ? "commit" : "compose") + "/while_wrapping" + suffix,
             iterationsWhileWrapping(size),
             [=](benchmark::State& state) { benchInputMethodWhileWrapping(state, size, timeCommit); });
+    }
+}
+
+void RegisterProseTypingBenchmarks(BenchForm* bench, std::size_t size)
+{
+    Bench = bench;
+    const std::string suffix = "/" + std::to_string(size);
+    // Latin prose is the ordinary text of the rows above.
+    for (const ProseScript script :
+        { ProseScript::Hebrew, ProseScript::Arabic, ProseScript::Chinese, ProseScript::Mixed }) {
+        for (const KeyFromOutside& pressed : ProseKeysWhileWrapping) {
+            add(std::string("typing/") + pressed.key.name + "/while_wrapping_"
+                    + std::string(ProseScriptName(script)) + suffix,
+                iterationsWhileWrapping(size),
+                [=](benchmark::State& state) { benchKeyWhileWrapping(state, size, pressed, script); });
+        }
     }
 }
 

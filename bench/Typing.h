@@ -20,6 +20,10 @@ class State;
 // handled it and painted, the event loop running meanwhile, background work included.
 void RegisterTypingBenchmarks(BenchForm* bench, std::size_t size);
 
+// Keys from outside while the box wraps a paste of prose of size bytes in each script
+// other than Latin, as the rows of ordinary text above.
+void RegisterProseTypingBenchmarks(BenchForm* bench, std::size_t size);
+
 // Lets go of the text the typing cases share and of what they left on the clipboard,
 // so that a memory figure taken later holds none of it.
 void ForgetTypingText();

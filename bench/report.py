@@ -7,7 +7,7 @@ import json
 import re
 from collections import defaultdict
 
-NAME = re.compile(r"^(?P<case>[a-z0-9_]+)/(?P<text>dense|sparse|arabic)/(?P<size>\d+)")
+NAME = re.compile(r"^(?P<case>[a-z0-9_]+)/(?P<text>dense|sparse|latin|hebrew|arabic|chinese|mixed)/(?P<size>\d+)")
 TYPING = re.compile(r"^typing/(?P<key>[a-z0-9_]+)/(?P<where>[a-z0-9_]+)/(?P<size>\d+)")
 COLOURS = re.compile(r"^colours/(?P<case>[a-z0-9_]+)/(?P<size>\d+)")
 
@@ -40,6 +40,10 @@ HOSTILE = [("attributes", "one start tag, an attribute every 8 bytes"),
            ("style_declarations", "a style attribute of colour declarations"),
            ("nesting", "nested spans"), ("end_tags", "5,000 open spans, then end tags that close nothing")]
 LAYOUT_MS = 500
+# Prose of other scripts beside Latin prose of the same size, in the same run.
+SCRIPTS = ["hebrew", "arabic", "chinese", "mixed"]
+SCRIPT_KEYS = [("character", "a typed character"), ("left", "caret Left"), ("up", "caret Up")]
+SCRIPT_RATIO = 2
 UNDO_BYTES_PER_BYTE = 15
 
 
@@ -113,10 +117,9 @@ def main():
     figures, memory, typing, colours, runs = load(args.results)
     keys = sorted(figures)
 
+    keys = [key for key in keys if key[1] in ("dense", "sparse")]
     rows = []
     for size, text in keys:
-        if text == "arabic":
-            continue
         f = figures[(size, text)]
         b1, scan, design = f.get("button1"), f.get("scan"), f.get("design")
         rows.append([size_name(size), text, ms(b1), ms(scan), ratio(b1, scan), ms(design), ratio(design, b1),
@@ -133,7 +136,7 @@ def main():
                      ms(f.get("layout"))])
     table("Line selection (ms of CPU time; case 4 Button2Click right after the paste, and once the box has wrapped"
           " everything; the box's own wrapping of the whole text in the background; laying out everything, from"
-          " setting the text until the box has wrapped all of it; the arabic text is Arabic prose, laid out only)",
+          " setting the text until the box has wrapped all of it)",
           ["size", "text", "4 last", "4 middle", "4 2147483647", "last, wrapped", "box wraps all", "lay out all"],
           rows)
 
@@ -146,6 +149,7 @@ def main():
           ["size", "peak MB", "at start MB", "peak B/B", "added B/B"], rows)
 
     typing_table(typing)
+    scripts_table(figures, typing)
     colours_table(colours)
     goals(figures, memory, typing, colours)
     if args.json:
@@ -179,6 +183,24 @@ def typing_table(typing):
           " loop running as for a person: median (longest); and how many of the keys arrived while the box still"
           " wrapped)", ["key", *(size_name(size) for size in sizes), *(f"wrapping {size_name(size)}" for size in sizes)],
           rows, left=1)
+
+
+def scripts_table(figures, typing):
+    sizes = sorted({size for size, text in figures if text == "latin"})
+    rows = []
+    for size in sizes:
+        latin = figures[(size, "latin")]
+        for text in ["latin"] + SCRIPTS:
+            f = figures.get((size, text), {})
+            where = "while_wrapping" if text == "latin" else f"while_wrapping_{text}"
+            rows.append([size_name(size), text, ms(f.get("layout")), ratio(f.get("layout"), latin.get("layout")),
+                         ms(f.get("button2_last")), ratio(f.get("button2_last"), latin.get("button2_last")),
+                         *(wait(typing.get((key, where, size))) for key, _ in SCRIPT_KEYS)])
+    table("Prose of each script (ms of CPU time laying out everything, and Button2Click on the last line right after"
+          " the paste, each beside Latin prose of the same size; keys sent 0.3 s after Ctrl+V of all while the box"
+          " wraps, ms until painted: median (longest))",
+          ["size", "text", "lay out all", "/latin", "4 last", "/latin", *(name for _, name in SCRIPT_KEYS)], rows,
+          left=2)
 
 
 def arrived(figure):
@@ -267,6 +289,15 @@ def goals(figures, memory, typing, colours):
             bound = f["wrap"] + f["scan"]
             checks.append((f["button2_last"] <= bound, f"Button2Click last line on 10 MB {text} within the box's"
                            f" wrapping of everything plus one scan ({ms(bound)} ms)", f"{ms(f['button2_last'])} ms"))
+    for size in sorted({size for size, text in figures if text == "latin"}):
+        latin = figures[(size, "latin")]
+        for text in SCRIPTS:
+            f = figures.get((size, text), {})
+            for case, what in (("layout", "laying out"), ("button2_last", "Button2Click last line right after pasting")):
+                if case in f and latin.get(case):
+                    r = f[case] / latin[case]
+                    checks.append((r <= SCRIPT_RATIO, f"{what} {size_name(size)} of {text} prose at most"
+                                   f" {SCRIPT_RATIO}x Latin prose ({ms(latin[case])} ms)", f"{r:.2f}x, {ms(f[case])} ms"))
     if big in memory:
         r = memory[big]["peak"] / big
         checks.append((r < 15, "peak memory at 10 MB under 15 bytes per byte", f"{r:.1f}"))

@@ -38,8 +38,10 @@ constexpr std::size_t HtmlPasteSizes[] = { 1 * MB, 10 * MB };
 // The colouring as first designed is quadratic: beyond this it would run for hours.
 constexpr std::size_t LargestQuadraticSize = 100 * KB;
 constexpr KeywordDensity Densities[] = { KeywordDensity::Dense, KeywordDensity::Sparse };
-// Laying out right-to-left text is measured on this size alone.
-constexpr std::size_t ArabicLayoutSize = 1 * MB;
+// Prose of every script is laid out and selected at these sizes, beside Latin prose.
+constexpr std::size_t ProseSizes[] = { 1 * MB, 10 * MB };
+constexpr ProseScript ProseScripts[] = { ProseScript::Latin, ProseScript::Hebrew, ProseScript::Arabic,
+    ProseScript::Chinese, ProseScript::Mixed };
 
 BenchForm* Bench = nullptr;
 long long ResidentAtStart = 0;
@@ -145,11 +147,27 @@ void benchLayOutEverything(benchmark::State& state, std::size_t size, KeywordDen
     reportMemory(state, size);
 }
 
-// The same for Arabic prose, which the engine lays out through Qt's shaping and draws in
-// the order of the bidirectional algorithm.
-void benchLayOutArabic(benchmark::State& state, std::size_t size)
+// One prose text at a time, as benchText.
+const std::string& proseText(std::size_t size, ProseScript script)
 {
-    std::string text = MakeArabicText(size);
+    static std::string text;
+    static std::size_t textSize = 0;
+    static ProseScript textScript = ProseScript::Latin;
+    if (text.empty() || textSize != size || textScript != script) {
+        text.clear();
+        text.shrink_to_fit();
+        text = MakeProse(size, script);
+        textSize = size;
+        textScript = script;
+    }
+    return text;
+}
+
+// The same for prose of a script: Hebrew and Arabic the engine lays out through Qt's
+// shaping and draws in the order of the bidirectional algorithm.
+void benchLayOutProse(benchmark::State& state, std::size_t size, ProseScript script)
+{
+    const std::string& text = proseText(size, script);
     for (auto _ : state) {
         state.PauseTiming();
         pasteAndSettle("");
@@ -158,6 +176,29 @@ void benchLayOutArabic(benchmark::State& state, std::size_t size)
     }
     reportMemory(state, size);
     pasteAndSettle("");
+}
+
+// 選擇 on the last line of prose right after pasting it: the box lays out every line
+// before it first.
+void benchSelectLastLineOfProse(benchmark::State& state, std::size_t size, ProseScript script)
+{
+    const std::string& text = proseText(size, script);
+    pasteAndSettle(text);
+    const int lineNumber = Bench->box()->Lines()->Count() - 1;
+    const int errorsBefore = Bench->errorsShown();
+    for (auto _ : state) {
+        state.PauseTiming();
+        pasteAndSettle("");
+        pasteFresh(text);
+        Bench->typeLineNumber(lineNumber);
+        state.ResumeTiming();
+        Bench->clickButton2();
+    }
+    state.counters["line"] = lineNumber;
+    reportMemory(state, size);
+    pasteAndSettle("");
+    if (Bench->errorsShown() != errorsBefore)
+        state.SkipWithError("the select button showed an error");
 }
 
 void benchButton1(benchmark::State& state, std::size_t size, KeywordDensity density)
@@ -374,9 +415,17 @@ void registerSize(std::size_t size)
         add("button2_max" + suffix, iterations, with(benchButton2, LineChoice::BeyondAnyText, false));
         add("button2_last_settled" + suffix, iterations, with(benchButton2, LineChoice::Last, true));
     }
-    if (size == ArabicLayoutSize)
-        add("layout/arabic/" + std::to_string(size), iterations,
-            [size](benchmark::State& state) { benchLayOutArabic(state, size); });
+    if (std::find(std::begin(ProseSizes), std::end(ProseSizes), size) != std::end(ProseSizes)) {
+        for (const ProseScript script : ProseScripts) {
+            const std::string suffix
+                = "/" + std::string(ProseScriptName(script)) + "/" + std::to_string(size);
+            add("layout" + suffix, iterations,
+                [size, script](benchmark::State& state) { benchLayOutProse(state, size, script); });
+            add("button2_last" + suffix, iterations,
+                [size, script](benchmark::State& state) { benchSelectLastLineOfProse(state, size, script); });
+        }
+        RegisterProseTypingBenchmarks(Bench, size);
+    }
     if (std::find(std::begin(TypingSizes), std::end(TypingSizes), size) != std::end(TypingSizes))
         RegisterTypingBenchmarks(Bench, size);
     if (std::find(std::begin(HtmlPasteSizes), std::end(HtmlPasteSizes), size) != std::end(HtmlPasteSizes))
