@@ -204,6 +204,11 @@ void TestPastedHtml::htmlPastesItsTextAndColours_data()
         { "webmail-empty-line", { "a\n\nb\nc\nd", {} } },
         // The empty line of <br><br> stays; a paragraph's margins give none.
         { "firefox-paragraphs", { "one two\nthree\nfour\n\nfive\nsix\nseven", {} } },
+        // Past 512 deep, Chromium puts a new element beside the 512th yet keeps that one
+        // open, so that later text ("c") goes back into it; the box closes the 512th for
+        // the new element, which keeps the text in the order written and its memory
+        // bounded.
+        { "hostile-deeper-than-browsers", { "abcd", "ff0000:1 000000:2 0000ff:1" } },
         // The box runs no script and reads no style sheet.
         { "head-scripts", { "x", "000000:1" } },
     };

@@ -4,8 +4,8 @@
 #include <QString>
 #include <algorithm>
 #include <charconv>
-#include <numbers>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace CssColor {
