@@ -2,6 +2,7 @@
 
 #include "core/BusyCursor.h"
 #include "core/Fonts.h"
+#include "richedit/ColorsFormat.h"
 #include "richedit/LineBreaks.h"
 #include "richedit/RichEditInputMethod.h"
 #include "richedit/RichEditLines.h"
@@ -344,7 +345,7 @@ bool TRichEdit::viewportEvent(QEvent* event)
 bool TRichEdit::canInsertFromMimeData(const QMimeData* source) const
 {
     return source->hasText() || source->hasHtml()
-        || source->hasFormat(QString::fromLatin1(RichTextMime::ColorsMimeType));
+        || source->hasFormat(QString::fromLatin1(ColorsFormat::MimeType));
 }
 
 // Every paste, from the keyboard, the menu, the middle button or a drop, hands its text
