@@ -2,7 +2,8 @@
 """Edits coloured text in the real Tintpad window with the mouse and the keyboard, as a
 person would, on the X display it is given: drags a coloured word, undoes the drag,
 deletes everything and undoes that, copies coloured text for other programs through
-the real X clipboard, and types Hebrew and Arabic through those keyboard layouts.
+the real X clipboard, pastes X11's primary selection with the middle button, and types
+Hebrew and Arabic through those keyboard layouts.
 Checks what the screen and the clipboard show.
 
 Usage: editing_test.py PATH_TO_TINTPAD   (run inside scripts/xsession)
@@ -11,7 +12,7 @@ import subprocess
 import sys
 import time
 
-from keyboard_test import Session, Shot, blue, bounds, dark, keys, middle, red, run, shot_when, typed, wait_for, white
+from keyboard_test import Session, Shot, blue, bounds, dark, green, keys, middle, red, run, shot_when, typed, wait_for, white
 
 
 def screen_point(window, x, y):
@@ -33,6 +34,11 @@ def drag(window, start, end):
         run("xdotool", "mousemove", "--sync", str(sx + (ex - sx) * step // 10), str(sy + (ey - sy) * step // 10))
         time.sleep(0.05)
     run("xdotool", "mouseup", "1")
+
+
+def click(window, point, button):
+    x, y = screen_point(window, *point)
+    run("xdotool", "mousemove", "--sync", str(x), str(y), "click", str(button))
 
 
 def clipboard(target):
@@ -125,6 +131,31 @@ def main():
     lines = clipboard_when("UTF8_STRING", lambda held: held.count("\n") >= 4)
     check("\r" not in lines and lines.count("\n") >= 4, f"the plain text has LF line breaks ({lines!r})")
     check(clipboard("text/plain") == lines, "text/plain is the same text")
+
+    # A word pasted with the middle button (X11's primary selection) at the end of the first
+    # line while the caret blinks at the end of the third: typing goes on after the pasted
+    # word, and nothing of the caret stays drawn where it stood, through several blinks.
+    keys(window, "ctrl+Home")  # nothing selected: the colours show
+    shot = Shot(window)
+    one_box = bounds(shot, red, box_side)
+    three_box = bounds(shot, green, box_side)
+    subprocess.run(["xclip", "-selection", "primary", "-i"], input=b"pasted", check=True, timeout=10)
+    click(window, (three_box[2] + 40, (three_box[1] + three_box[3]) // 2), 1)
+    time.sleep(0.15)  # the caret is drawn at once, and stays on for half a second
+    click(window, (one_box[2] + 3, (one_box[1] + one_box[3]) // 2), 2)
+    time.sleep(0.3)
+    typed(window, "xyz")
+    stale = []
+    for _ in range(6):
+        shot = Shot(window)
+        stale.append(any(dark(*shot.pixels[3 * (y * shot.width + x):3 * (y * shot.width + x) + 3])
+                         for x in range(three_box[2] + 1, three_box[2] + 8)
+                         for y in range(three_box[1], three_box[3] + 1)))
+        time.sleep(0.2)
+    check(not any(stale), f"no caret stays where it stood before a middle-button paste ({stale})")
+    keys(window, "ctrl+a", "ctrl+c")
+    pasted = clipboard_when("UTF8_STRING", lambda held: held.startswith("onepastedxyz\n"))
+    check(pasted.startswith("onepastedxyz\n"), f"the word and the typing follow the first line's text ({pasted!r})")
 
     # Hebrew and Arabic typed through the desktop's keyboard layouts, as a person who
     # writes them would: they go into the text in the order typed, whatever order they
