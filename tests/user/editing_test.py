@@ -136,9 +136,9 @@ def main():
     # line while the caret blinks at the end of the third: typing goes on after the pasted
     # word, and nothing of the caret stays drawn where it stood, through several blinks.
     keys(window, "ctrl+Home")  # nothing selected: the colours show
-    shot = Shot(window)
-    one_box = bounds(shot, red, box_side)
-    three_box = bounds(shot, green, box_side)
+    shot, _ = shot_when(window, lambda shot: reds(shot) and shot.rows_of(green, side))
+    one_box = bounds(shot, red, side)
+    three_box = bounds(shot, green, side)
     subprocess.run(["xclip", "-selection", "primary", "-i"], input=b"pasted", check=True, timeout=10)
     click(window, (three_box[2] + 40, (three_box[1] + three_box[3]) // 2), 1)
     time.sleep(0.15)  # the caret is drawn at once, and stays on for half a second
@@ -148,7 +148,7 @@ def main():
     stale = []
     for _ in range(6):
         shot = Shot(window)
-        stale.append(any(dark(*shot.pixels[3 * (y * shot.width + x):3 * (y * shot.width + x) + 3])
+        stale.append(any(dark(*shot.pixel(x, y))
                          for x in range(three_box[2] + 1, three_box[2] + 8)
                          for y in range(three_box[1], three_box[3] + 1)))
         time.sleep(0.2)
