@@ -311,6 +311,13 @@ void RightToLeftTest::linesAreDrawnAsQtDrawsThem_data()
         << QStringLiteral("שלום עולם יפה") << std::vector<ColourRun> { { QStringLiteral("עולם"), clRed } };
     QTest::newRow("a coloured Latin word inside Arabic") << QStringLiteral(
         "مرحبا one بالعالم") << std::vector<ColourRun> { { QStringLiteral("one"), clBlue } };
+    QTest::newRow("Hebrew with numbers and signs")
+        << QStringLiteral("שנת 2024, 15% ו-3.5 עולם 1,000") << none;
+    QTest::newRow("Arabic with both kinds of digits")
+        << QStringLiteral("عام ١٢٣، سنة 2024 و 3.5% عام") << none;
+    QTest::newRow("words repeated, Arabic joined") << QStringLiteral("مرحبا، مرحبا يا عالم") << none;
+    QTest::newRow("Chinese and Greek among right-to-left words")
+        << QStringLiteral("שלום 前三個 مرحبا αβγ abc עולם") << none;
     QTest::newRow("a right-to-left line that wraps")
         << QStringLiteral("שלום עולם ").repeated(5) + QStringLiteral("סוף") << none;
     QTest::newRow("an Arabic line that wraps, coloured")
