@@ -20,7 +20,8 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
+
+from keyboard_test import wait_for
 
 # The form's designed rectangles (left, top, width, height) relative to its client area.
 DESIGN = {
@@ -133,7 +134,7 @@ def start_weston(backend, environment, folder):
     log = open(os.path.join(folder, "weston.log"), "w")
     weston = subprocess.Popen(command, env=environment, stdout=log, stderr=subprocess.STDOUT)
     socket = os.path.join(environment["XDG_RUNTIME_DIR"], environment["WAYLAND_DISPLAY"])
-    wait_for(lambda: os.path.exists(socket))
+    wait_for(lambda: os.path.exists(socket), 15.0)
     return weston
 
 
@@ -141,16 +142,6 @@ def weston_x_window():
     tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
     found = re.search(r"^\s*(0x[0-9a-f]+) \"Weston Compositor", tree, re.MULTILINE)
     return str(int(found.group(1), 16)) if found else None
-
-
-def wait_for(probe, timeout=15.0):
-    """Asks probe until it answers something true or the deadline passes; its last answer."""
-    deadline = time.monotonic() + timeout
-    while True:
-        answer = probe()
-        if answer or time.monotonic() >= deadline:
-            return answer
-        time.sleep(0.1)
 
 
 def click(x_window, point):
@@ -170,7 +161,7 @@ def shot_when(environment, folder, condition):
     def take():
         shots[:] = [Shot(environment, folder)]
         return condition(shots[0])
-    wait_for(take)
+    wait_for(take, 15.0)
     return shots[0]
 
 
