@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <random>
+#include <span>
 #include <string>
 
 namespace {
@@ -159,12 +160,19 @@ private:
     }
 };
 
-// Sentences of Arabic words with the Arabic comma now and then, a line break after a
-// sentence or two.
-class ArabicLineWriter : public LineWriter
+// Sentences of Hebrew or Arabic words, a comma of the script now and then (one word gap
+// in commaOdds), now and then a number, a line break after a sentence or two.
+class RightToLeftLineWriter : public LineWriter
 {
 public:
-    using LineWriter::LineWriter;
+    RightToLeftLineWriter(
+        std::size_t size, std::span<const char* const> words, const char* comma, int commaOdds)
+        : LineWriter(size)
+        , words_(words)
+        , comma_(comma)
+        , commaOdds_(commaOdds)
+    {
+    }
 
 private:
     void writeLine() override
@@ -172,32 +180,15 @@ private:
         const int words = pick(FewestWordsPerOrdinaryLine, MostWordsPerOrdinaryLine);
         for (int word = 0; word < words; ++word) {
             if (word > 0)
-                text_ += pick(0, 7) == 0 ? "، " : " ";
-            text_ += pick(0, 24) == 0 ? std::to_string(pick(1, 2030))
-                                      : ArabicWords[pick(0, ArabicWords.size() - 1)];
+                text_ += pick(0, commaOdds_ - 1) == 0 ? comma_ : " ";
+            text_ += pick(0, 24) == 0 ? std::to_string(pick(1, 2030)) : words_[pick(0, words_.size() - 1)];
         }
         text_ += ".\r\n";
     }
-};
 
-// Sentences of Hebrew words, now and then a number.
-class HebrewLineWriter : public LineWriter
-{
-public:
-    using LineWriter::LineWriter;
-
-private:
-    void writeLine() override
-    {
-        const int words = pick(FewestWordsPerOrdinaryLine, MostWordsPerOrdinaryLine);
-        for (int word = 0; word < words; ++word) {
-            if (word > 0)
-                text_ += pick(0, 9) == 0 ? ", " : " ";
-            text_ += pick(0, 24) == 0 ? std::to_string(pick(1, 2030))
-                                      : HebrewWords[pick(0, HebrewWords.size() - 1)];
-        }
-        text_ += ".\r\n";
-    }
+    std::span<const char* const> words_;
+    const char* comma_;
+    int commaOdds_;
 };
 
 // Sentences of Chinese words run together, a full-width comma now and then.
@@ -300,9 +291,9 @@ std::string MakeProse(std::size_t size, ProseScript script)
     case ProseScript::Latin:
         return MakeOrdinaryText(size);
     case ProseScript::Hebrew:
-        return HebrewLineWriter(size).take(size);
+        return RightToLeftLineWriter(size, HebrewWords, ", ", 10).take(size);
     case ProseScript::Arabic:
-        return ArabicLineWriter(size).take(size);
+        return RightToLeftLineWriter(size, ArabicWords, "، ", 8).take(size);
     case ProseScript::Chinese:
         return ChineseLineWriter(size).take(size);
     case ProseScript::Mixed:

@@ -46,20 +46,27 @@ constexpr ProseScript ProseScripts[] = { ProseScript::Latin, ProseScript::Hebrew
 BenchForm* Bench = nullptr;
 long long ResidentAtStart = 0;
 
-// One text at a time, so that the memory figures hold only the text being measured.
-const std::string& benchText(std::size_t size, KeywordDensity density)
+// One text of each sort at a time, so that the memory figures hold only the text being
+// measured: make(size, kind) is called again only for another size or kind.
+template <typename Kind>
+const std::string& oneTextAtATime(std::size_t size, Kind kind, std::string (*make)(std::size_t, Kind))
 {
     static std::string text;
     static std::size_t textSize = 0;
-    static KeywordDensity textDensity = KeywordDensity::Dense;
-    if (text.empty() || textSize != size || textDensity != density) {
+    static Kind textKind {};
+    if (text.empty() || textSize != size || textKind != kind) {
         text.clear();
         text.shrink_to_fit();
-        text = MakeBenchText(size, density);
+        text = make(size, kind);
         textSize = size;
-        textDensity = density;
+        textKind = kind;
     }
     return text;
+}
+
+const std::string& benchText(std::size_t size, KeywordDensity density)
+{
+    return oneTextAtATime(size, density, &MakeBenchText);
 }
 
 int iterationsFor(std::size_t size)
@@ -147,20 +154,9 @@ void benchLayOutEverything(benchmark::State& state, std::size_t size, KeywordDen
     reportMemory(state, size);
 }
 
-// One prose text at a time, as benchText.
 const std::string& proseText(std::size_t size, ProseScript script)
 {
-    static std::string text;
-    static std::size_t textSize = 0;
-    static ProseScript textScript = ProseScript::Latin;
-    if (text.empty() || textSize != size || textScript != script) {
-        text.clear();
-        text.shrink_to_fit();
-        text = MakeProse(size, script);
-        textSize = size;
-        textScript = script;
-    }
-    return text;
+    return oneTextAtATime(size, script, &MakeProse);
 }
 
 // The same for prose of a script: Hebrew and Arabic the engine lays out through Qt's
