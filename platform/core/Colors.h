@@ -27,8 +27,16 @@ constexpr TColor clBtnFace = clSystemColor | 0x0F;
 // The system colours the program names; ColorToQColor shows any other as clWindowText.
 constexpr TColor SystemColors[] = { clWindow, clWindowText, clBtnFace };
 
+// A fixed colour of these red, green and blue values (each 0 to 255).
+constexpr TColor RgbToColor(int red, int green, int blue)
+{
+    return TColor(red | (green << 8) | (blue << 16));
+}
+
 // The colour the screen shows for c: system colours come from the application's palette.
 QColor ColorToQColor(TColor c);
+// The fixed colour of a Qt colour's red, green and blue, its alpha left out.
+TColor QColorToColor(const QColor& color);
 
 // The colour named in a layout file ("clFuchsia", "clBtnFace", ...); throws
 // EConvertError for a name it does not know.

@@ -12,11 +12,6 @@ namespace CssColor {
 
 namespace {
 
-TColor fromRgb(int red, int green, int blue)
-{
-    return TColor(red | (green << 8) | (blue << 16));
-}
-
 int hexDigit(char c)
 {
     if (c >= '0' && c <= '9')
@@ -32,12 +27,12 @@ std::optional<TColor> parseHex(std::string_view digits)
         return std::nullopt;
     // The alpha digits, when there are any, are left out.
     if (digits.size() == 3 || digits.size() == 4)
-        return fromRgb(hexDigit(digits[0]) * 17, hexDigit(digits[1]) * 17, hexDigit(digits[2]) * 17);
+        return RgbToColor(hexDigit(digits[0]) * 17, hexDigit(digits[1]) * 17, hexDigit(digits[2]) * 17);
     if (digits.size() == 6 || digits.size() == 8) {
         auto byteAt = [&](std::size_t i) {
             return hexDigit(digits[i]) * 16 + hexDigit(digits[i + 1]);
         };
-        return fromRgb(byteAt(0), byteAt(2), byteAt(4));
+        return RgbToColor(byteAt(0), byteAt(2), byteAt(4));
     }
     return std::nullopt;
 }
@@ -113,11 +108,11 @@ std::optional<TColor> parseFunction(std::string_view name, std::string_view insi
         return std::nullopt;
     const std::vector<Argument>& a = *arguments;
     if (name == "rgb" || name == "rgba")
-        return fromRgb(channelOf(a[0]), channelOf(a[1]), channelOf(a[2]));
+        return RgbToColor(channelOf(a[0]), channelOf(a[1]), channelOf(a[2]));
     if (name == "hsl" || name == "hsla") {
         const QColor color
             = QColor::fromHslF(float(turnsOf(a[0])), float(fractionOf(a[1])), float(fractionOf(a[2])));
-        return fromRgb(color.red(), color.green(), color.blue());
+        return QColorToColor(color);
     }
     return std::nullopt;
 }
@@ -144,7 +139,7 @@ std::optional<TColor> Parse(std::string_view value)
     const QColor color = QColor::fromString(QLatin1StringView(value.data(), qsizetype(value.size())));
     if (!color.isValid())
         return std::nullopt;
-    return fromRgb(color.red(), color.green(), color.blue());
+    return QColorToColor(color);
 }
 
 } // namespace CssColor

@@ -13,11 +13,6 @@ namespace {
 // ones are not read.
 constexpr std::size_t LongestValue = 256;
 
-TColor colorOf(const QColor& color)
-{
-    return TColor(color.red() | (color.green() << 8) | (color.blue() << 16));
-}
-
 bool isWhiteSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
@@ -154,5 +149,5 @@ std::optional<TColor> HtmlStyles::OfColorAttribute(std::string_view value)
 
 TColor HtmlStyles::LinkColor()
 {
-    return colorOf(QGuiApplication::palette().color(QPalette::Link));
+    return QColorToColor(QGuiApplication::palette().color(QPalette::Link));
 }
