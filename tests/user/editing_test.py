@@ -139,18 +139,23 @@ def main():
     shot, _ = shot_when(window, lambda shot: reds(shot) and shot.rows_of(green, side))
     one_box = bounds(shot, red, side)
     three_box = bounds(shot, green, side)
+    def dark_right_of(box, width):
+        return lambda shot: any(dark(*shot.pixel(x, y)) for x in range(box[2] + 1, box[2] + width)
+                                for y in range(box[1], box[3] + 1))
+
     subprocess.run(["xclip", "-selection", "primary", "-i"], input=b"pasted", check=True, timeout=10)
     click(window, (three_box[2] + 40, (three_box[1] + three_box[3]) // 2), 1)
-    time.sleep(0.15)  # the caret is drawn at once, and stays on for half a second
+    _, blinking = shot_when(window, dark_right_of(three_box, 8))
+    check(blinking, "the caret blinks at the end of the third line")
     click(window, (one_box[2] + 3, (one_box[1] + one_box[3]) // 2), 2)
-    time.sleep(0.3)
+    # Pasted text takes the colour of the text before it: the red word grows.
+    _, pasted = shot_when(window, lambda shot: (bounds(shot, red, side) or one_box)[2] > one_box[2] + 20)
+    check(pasted, "the middle button pastes the primary selection after the first word")
     typed(window, "xyz")
+    # Watched through several blinks: a stale bar would stay whatever the caret does.
     stale = []
     for _ in range(6):
-        shot = Shot(window)
-        stale.append(any(dark(*shot.pixel(x, y))
-                         for x in range(three_box[2] + 1, three_box[2] + 8)
-                         for y in range(three_box[1], three_box[3] + 1)))
+        stale.append(dark_right_of(three_box, 8)(Shot(window)))
         time.sleep(0.2)
     check(not any(stale), f"no caret stays where it stood before a middle-button paste ({stale})")
     keys(window, "ctrl+a", "ctrl+c")
