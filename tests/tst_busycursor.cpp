@@ -53,8 +53,6 @@ private slots:
     void guardsNest();
     void largePasteShowsTheBusyPointerUntilIdle_data();
     void largePasteShowsTheBusyPointerUntilIdle();
-    void largeHtmlIsReadUnderTheBusyPointer_data();
-    void largeHtmlIsReadUnderTheBusyPointer();
 
 private:
     QPushButton* button(const char* name) const { return form->findChild<QPushButton*>(name); }
@@ -117,48 +115,37 @@ void TestBusyCursor::guardsNest()
 
 void TestBusyCursor::largePasteShowsTheBusyPointerUntilIdle_data()
 {
-    QTest::addColumn<int>("lines");
+    // Plain text, or HTML whose markup takes long to read though the text it holds is
+    // short, with the length of the text it pastes.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<int>("pasted");
     QTest::addColumn<bool>("busy");
-    QTest::newRow("a few words") << 3 << false;
-    QTest::newRow("ten megabytes") << 1'000'000 << true;
+    const QString words = QStringLiteral("one two\n");
+    const QString span = QStringLiteral("<span style=\"color:red\">x</span> ");
+    QTest::newRow("a few words") << words.repeated(3) << QString() << 3 * 9 << false;
+    QTest::newRow("ten megabytes") << words.repeated(1'000'000) << QString() << 1'000'000 * 9 << true;
+    QTest::newRow("a few words of HTML") << QStringLiteral("plain") << span.repeated(3) << 3 * 2 - 1 << false;
+    QTest::newRow("a megabyte of markup")
+        << QStringLiteral("plain") << span.repeated(40'000) << 40'000 * 2 - 1 << true;
 }
 
 void TestBusyCursor::largePasteShowsTheBusyPointerUntilIdle()
 {
-    QFETCH(int, lines);
-    QFETCH(bool, busy);
-    QGuiApplication::clipboard()->setText(QStringLiteral("one two\n").repeated(lines));
-    TRichEdit box;
-    box.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&box));
-    QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(box.TextLength(), lines * 9);
-    QCOMPARE(overridePointer(), busy ? std::optional(Qt::WaitCursor) : std::nullopt);
-    QTRY_COMPARE(overridePointer(), std::nullopt);
-}
-
-void TestBusyCursor::largeHtmlIsReadUnderTheBusyPointer_data()
-{
-    // Markup that takes long to read, though the text it holds is short.
-    QTest::addColumn<int>("spans");
-    QTest::addColumn<bool>("busy");
-    QTest::newRow("a few words") << 3 << false;
-    QTest::newRow("a megabyte of markup") << 40'000 << true;
-}
-
-void TestBusyCursor::largeHtmlIsReadUnderTheBusyPointer()
-{
-    QFETCH(int, spans);
+    QFETCH(QString, text);
+    QFETCH(QString, html);
+    QFETCH(int, pasted);
     QFETCH(bool, busy);
     auto* mime = new QMimeData;
-    mime->setHtml(QStringLiteral("<span style=\"color:red\">x</span> ").repeated(spans));
-    mime->setText(QStringLiteral("plain"));
+    mime->setText(text);
+    if (!html.isEmpty())
+        mime->setHtml(html);
     QGuiApplication::clipboard()->setMimeData(mime);
     TRichEdit box;
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(box.TextLength(), spans * 2 - 1);
+    QCOMPARE(box.TextLength(), pasted);
     QCOMPARE(overridePointer(), busy ? std::optional(Qt::WaitCursor) : std::nullopt);
     QTRY_COMPARE(overridePointer(), std::nullopt);
 }
