@@ -113,19 +113,19 @@ def box_text(window):
     return clipboard_when("UTF8_STRING", lambda held: held != "")
 
 
-def shown(window, side, *steps):
+def shown(window, side, *steps, timeout=10.0):
     """Takes the steps (functions of the window) and waits until the box shows their
     effect; whether it did."""
     before = Shot(window).region(side)
     for step in steps:
         step(window)
-    _, changed = shot_when(window, lambda shot: shot.region(side) != before)
+    _, changed = shot_when(window, lambda shot: shot.region(side) != before, timeout)
     return changed
 
 
-def composing(window, side):
+def composing(window, side, timeout=10.0):
     """Types 你's keys and waits until the box shows what Chewing composes."""
-    return shown(window, side, lambda window: typed(window, NI))
+    return shown(window, side, lambda window: typed(window, NI), timeout=timeout)
 
 
 def press(*names):
@@ -160,10 +160,12 @@ def session(fcitx, program):
     keys(window, "Tab", "space", "shift+Tab", "End")
     shot, _ = shot_when(window, red_right)
     before = red_right(shot)
-    typed(window, NI)
+    # The first character is waited for while it is composed, then once committed: on a
+    # loaded machine its red has been seen to take more than ten seconds to show.
+    check(composing(window, side, timeout=60.0), "the box shows the first character being composed")
     keys(window, "Return")
     shot, _ = shot_when(window, lambda shot: before is not None and red_right(shot) is not None
-                        and red_right(shot) - before > 8)
+                        and red_right(shot) - before > 8, timeout=30.0)
     grown = (red_right(shot) or 0) - (before or 0)
     check(grown > 8, f"the committed character shows red after the red word (red grew {grown} px)")
     text = box_text(window)
