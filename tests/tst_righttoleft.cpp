@@ -69,32 +69,67 @@ public:
     QTextLine row(int index) const { return layout_->lineAt(index); }
     // The box's position of a UTF-16 offset of the line.
     int position(int offset) const { return start_ + int(text_.left(offset).toUtf8().size()); }
-    // Qt's cursor positions on a row: where the row starts in the line, the row as
-    // Qt lays it out, and whether white space it ends with is left out. Qt's layout of a
-    // line that wraps counts that white space at the left of a right-to-left row, where
+    // Qt's cursor positions on a row: where the row starts and ends in the line (without
+    // the white space it ends with), the row as Qt lays it out, its cursor positions
+    // those of the line, and whether white space it ends with is left out. Qt's layout of
+    // a line that wraps counts that white space at the left of a right-to-left row, where
     // it draws nothing (QTextLine::cursorToX and xToCursor against QTextLine::draw, Qt
-    // 6.4), so each row of a wrapped line is a paragraph of its own without it, which
-    // Qt's algorithm orders alike.
+    // 6.4). So each row is laid out as the last of a paragraph of the line up to the row,
+    // without that white space, after the rows before it broken by a line separator in
+    // place of the white space they end with: the levels of a row's characters depend on
+    // the text before it (digits after an Arabic letter are Arabic digits, drawn from
+    // right to left, on the next row too), and a separator is as neutral as a space.
     struct CursorRow
     {
         CursorRow(const QString& text, const QTextLine& row, const QFont& font, QPaintDevice* device)
             : start(row.textStart())
+            , device(device)
         {
-            QString rowText = text.mid(start, row.textLength());
-            trimmed = rowText.endsWith(u' ');
-            while (rowText.endsWith(u' '))
-                rowText.chop(1);
-            layout = std::make_unique<QTextLayout>(rowText, font, device);
+            QString upToRow = text.left(start + row.textLength());
+            trimmed = upToRow.endsWith(u' ');
+            while (upToRow.size() > start && upToRow.endsWith(u' '))
+                upToRow.chop(1);
+            end = int(upToRow.size());
+            if (start > 0 && upToRow[start - 1] == u' ')
+                upToRow[start - 1] = QChar::LineSeparator;
+            else
+                upToRow = upToRow.mid(start);
+            layout = std::make_unique<QTextLayout>(upToRow, font, device);
             QTextOption option;
             option.setTextDirection(Qt::LeftToRight);
             layout->setTextOption(option);
             layout->beginLayout();
-            layout->createLine();
+            while (layout->createLine().isValid()) { }
             layout->endLayout();
+            offset = upToRow.size() == end ? 0 : start;
         }
-        QTextLine line() const { return layout->lineAt(0); }
+        QTextLine line() const { return layout->lineAt(layout->lineCount() - 1); }
+        // Where Qt draws the cursor at a position of the line on the row. Before a
+        // right-to-left letter that starts a row after another, Qt's layout puts it at the
+        // end of the row; there it comes from the row laid out alone, where the letter's
+        // level is the same, as a letter's does not depend on the text before it.
+        qreal cursorToX(int lineOffset) const
+        {
+            const QChar::Direction first = layout->text()[inLayout(start)].direction();
+            if (lineOffset != start || offset == start || (first != QChar::DirR && first != QChar::DirAL))
+                return line().cursorToX(inLayout(lineOffset));
+            QTextLayout alone(layout->text().mid(start), layout->font(), device);
+            QTextOption option;
+            option.setTextDirection(Qt::LeftToRight);
+            alone.setTextOption(option);
+            alone.beginLayout();
+            const QTextLine line = alone.createLine();
+            alone.endLayout();
+            return line.cursorToX(0);
+        }
+        // The row's cursor position in the line of one in the row's layout.
+        int inLine(int cursor) const { return offset + cursor; }
+        int inLayout(int lineOffset) const { return lineOffset - offset; }
 
         int start;
+        int end;
+        int offset;
+        QPaintDevice* device;
         bool trimmed;
         std::unique_ptr<QTextLayout> layout;
     };
@@ -315,6 +350,17 @@ void RightToLeftTest::linesAreDrawnAsQtDrawsThem_data()
         << QStringLiteral("שלום עולם יפה") << std::vector<ColourRun> { { QStringLiteral("עולם"), clRed } };
     QTest::newRow("a coloured Latin word inside Arabic") << QStringLiteral(
         "مرحبا one بالعالم") << std::vector<ColourRun> { { QStringLiteral("one"), clBlue } };
+    QTest::newRow("Hebrew with numbers and signs")
+        << QStringLiteral("שנת 2024, 15% ו-3.5 עולם 1,000") << none;
+    QTest::newRow("Arabic with both kinds of digits")
+        << QStringLiteral("عام ١٢٣، سنة 2024 و 3.5% عام") << none;
+    QTest::newRow("words repeated, Arabic joined") << QStringLiteral("مرحبا، مرحبا يا عالم") << none;
+    QTest::newRow("Chinese and Greek among right-to-left words")
+        << QStringLiteral("שלום 前三個 مرحبا αβγ abc עולם") << none;
+    // The same words after Latin and after Hebrew: the space and digits after Hebrew take
+    // its font, and a word remembered from one must not be reused in the other.
+    QTest::newRow("the same words after Latin and after Hebrew")
+        << QStringLiteral("abc 12 def, שלום 12 def, ghi 12 .שלום") << none;
     QTest::newRow("a right-to-left line that wraps")
         << QStringLiteral("שלום עולם ").repeated(5) + QStringLiteral("סוף") << none;
     QTest::newRow("an Arabic line that wraps, coloured")
@@ -362,7 +408,7 @@ void RightToLeftTest::pointsAreFoundAsQtFindsThem()
             const auto under = clearCursorAt(row.line(), x - qt->textLeft(), QTextLine::CursorOnCharacter);
             if (!under)
                 continue;
-            const int offset = row.start + *under;
+            const int offset = row.inLine(*under);
             const long found = box->SendScintilla(Sci::SCI_CHARPOSITIONFROMPOINT, x, y);
             QVERIFY2(found == qt->position(offset),
                 qPrintable(QStringLiteral("at x %1 the box has position %2, Qt %3")
@@ -396,7 +442,7 @@ void RightToLeftTest::clicksPutTheCaretWhereQtPutsIt()
                     = clearCursorAt(line, x - qt->textLeft(), QTextLine::CursorBetweenCharacters);
                 if (!cursor)
                     continue;
-                const int offset = row.start + *cursor;
+                const int offset = row.inLine(*cursor);
                 const int caret = caretAfterClickAt(box, QPoint(x, y));
                 QVERIFY2(caret == qt->position(offset),
                     qPrintable(QStringLiteral("a click at x %1 put the caret at %2, Qt at %3")
@@ -405,9 +451,9 @@ void RightToLeftTest::clicksPutTheCaretWhereQtPutsIt()
                                    .arg(describe(qt->text(), offset))));
                 // Before the white space a row ends with, Qt's row has no character
                 // to draw the caret beside.
-                if (row.trimmed && *cursor == line.textLength())
+                if (row.trimmed && offset == row.end)
                     continue;
-                const qreal expectedX = qt->textLeft() + line.cursorToX(*cursor);
+                const qreal expectedX = qt->textLeft() + row.cursorToX(offset);
                 QVERIFY2(qAbs(caretX(box) - expectedX) <= 1,
                     qPrintable(QStringLiteral("the caret at %1 is drawn at x %2, Qt draws it at %3")
                                    .arg(describe(qt->text(), offset))
@@ -456,7 +502,7 @@ void RightToLeftTest::selectionsCoverTheirCharacters()
             const auto under = characterCovering(row.line(), x);
             if (!under)
                 continue;
-            const int offset = row.start + *under;
+            const int offset = row.inLine(*under);
             // The highlight shows at the top or the bottom of the row: a letter may reach
             // one of them (Liberation Mono's lamed reaches the top), not both.
             const int top = qt.rowTop(i);
