@@ -2,10 +2,12 @@
 // left-to-right paragraph broken into lines where the box breaks it: every character is
 // drawn where Qt draws it and in its colour, a click puts the caret where Qt's layout
 // puts the cursor, the caret is drawn where Qt draws it, typing goes in at the caret,
-// and a long line wraps inside the box.
+// and a long line wraps inside the box. End on a wrapped row puts the caret where the
+// next letter goes, and what assistive technology asks of a character's box covers it.
 
 #include "BoxFixture.h"
 #include "FormFixture.h"
+#include "accessible/RichEditGeometry.h"
 #include "core/Colors.h"
 #include "richedit/RichEditLines.h"
 #include "richedit/TextAttributes.h"
@@ -314,6 +316,10 @@ private slots:
     void pointsAreFoundAsQtFindsThem();
     void clicksPutTheCaretWhereQtPutsIt_data() { linesAreDrawnAsQtDrawsThem_data(); }
     void clicksPutTheCaretWhereQtPutsIt();
+    void endOfAWrappedRowIsWhereTheNextLetterGoes_data() { linesAreDrawnAsQtDrawsThem_data(); }
+    void endOfAWrappedRowIsWhereTheNextLetterGoes();
+    void characterBoxesCoverTheirCharacters_data() { linesAreDrawnAsQtDrawsThem_data(); }
+    void characterBoxesCoverTheirCharacters();
     void selectionsCoverTheirCharacters_data();
     void selectionsCoverTheirCharacters();
     void typedTextGoesInAtTheCaret();
@@ -449,9 +455,10 @@ void RightToLeftTest::clicksPutTheCaretWhereQtPutsIt()
                                    .arg(x)
                                    .arg(caret)
                                    .arg(describe(qt->text(), offset))));
-                // Before the white space a row ends with, Qt's row has no character
-                // to draw the caret beside.
-                if (row.trimmed && offset == row.end)
+                // Before the white space the last row ends with, Qt's row has no
+                // character to draw the caret beside; before that of a wrapped row, it
+                // is drawn where the next letter goes.
+                if (row.trimmed && offset == row.end && i + 1 == qt->rowCount())
                     continue;
                 const qreal expectedX = qt->textLeft() + row.cursorToX(offset);
                 QVERIFY2(qAbs(caretX(box) - expectedX) <= 1,
@@ -460,6 +467,58 @@ void RightToLeftTest::clicksPutTheCaretWhereQtPutsIt()
                                    .arg(caretX(box))
                                    .arg(expectedX)));
             }
+        }
+    }
+}
+
+// End on each row of a wrapped line puts the caret before the white space the row breaks
+// after, and draws it where Qt's text edit draws it: where the next letter goes, on the
+// left of a right-to-left row.
+void RightToLeftTest::endOfAWrappedRowIsWhereTheNextLetterGoes()
+{
+    const auto qt = showLine();
+    TRichEdit* box = fixture->box();
+    box->setFocus();
+    for (int i = 0; i + 1 < qt->rowCount(); ++i) {
+        const QtLayoutOfLine::CursorRow row = qt->cursorRow(i);
+        if (!row.trimmed)
+            continue;
+        box->SetSelStart(qt->position(row.start));
+        QTest::keyClick(box, Qt::Key_End);
+        QCOMPARE(box->CaretPosition(), qt->position(row.end));
+        const qreal expectedX = qt->textLeft() + row.cursorToX(row.end);
+        QVERIFY2(qAbs(caretX(box) - expectedX) <= 1,
+            qPrintable(QStringLiteral("End on row %1 draws the caret at x %2, Qt at %3")
+                           .arg(i)
+                           .arg(caretX(box))
+                           .arg(expectedX)));
+    }
+}
+
+// The box a screen reader or magnifier gets for a character covers the character Qt's
+// layout draws there, whichever way its run goes.
+void RightToLeftTest::characterBoxesCoverTheirCharacters()
+{
+    const auto qt = showLine();
+    TRichEditGeometry geometry(fixture->box());
+    for (int i = 0; i < qt->rowCount(); ++i) {
+        const QtLayoutOfLine::CursorRow row = qt->cursorRow(i);
+        for (int x = 0; x < row.line().naturalTextWidth(); ++x) {
+            const auto under = characterCovering(row.line(), x);
+            if (!under || row.inLine(*under) >= row.end)
+                continue;
+            const int offset = row.inLine(*under);
+            const QRect box = geometry.CharacterRect(qt->position(offset));
+            const int column = qt->textLeft() + x;
+            QVERIFY2(box.left() <= column && column < box.left() + box.width() && box.top() == qt->rowTop(i),
+                qPrintable(
+                    QStringLiteral("the box of %1 is x %2 to %3 at y %4; Qt draws it at x %5 of row %6")
+                        .arg(describe(qt->text(), offset))
+                        .arg(box.left())
+                        .arg(box.left() + box.width())
+                        .arg(box.top())
+                        .arg(column)
+                        .arg(i)));
         }
     }
 }
