@@ -4,7 +4,11 @@
 // it may add up (simple scripts in a font that neither kerns nor ligates) and runs it
 // must not (marks, complex scripts, surrogates, a kerning or ligating font) alike. A run
 // of right-to-left text is drawn from right to left, so there each position is the
-// run's advance up to and including the character, in the order of the text.
+// run's advance up to and including the character, in the order of the text. A run of
+// both directions is measured one run of one embedding level at a time, at the levels
+// Qt's layout resolves, and word by word: each position must be the one a layout of its
+// whole level run gives. The script each character of a line is shaped in, which picks
+// the font of spaces, digits and punctuation, is the one Qt's layout gives it.
 
 #include "core/Fonts.h"
 #include "richedit/ScintillaWorkarounds.h"
@@ -16,8 +20,12 @@
 #include <QTextLayout>
 #include <QWidget>
 #include <Scintilla.h>
+#include <algorithm>
 #include <memory>
 #include <vector>
+
+// The embedding levels Qt resolves, which Qt 6.4 tells only through its text engine.
+#include <private/qtextengine_p.h>
 
 namespace {
 
@@ -85,6 +93,93 @@ std::vector<float> positionsFromTheRight(const QFont& font, QPaintDevice* device
     return positions;
 }
 
+// What Qt's layout of a left-to-right paragraph gives each UTF-16 unit, from the item
+// that holds it: its embedding level or the script it is shaped in.
+enum class ItemProperty { Level, Script };
+
+std::vector<unsigned char> itemPropertiesByQt(const QString& text, ItemProperty property)
+{
+    QTextLayout layout(text);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    QTextEngine* engine = layout.engine();
+    engine->itemize();
+    std::vector<unsigned char> properties(size_t(text.size()), 0);
+    const auto& items = engine->layoutData->items;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const qsizetype end = i + 1 < items.size() ? items[i + 1].position : text.size();
+        const QScriptAnalysis& analysis = items[i].analysis;
+        std::fill(properties.begin() + items[i].position, properties.begin() + end,
+            property == ItemProperty::Level ? analysis.bidiLevel : analysis.script);
+    }
+    return properties;
+}
+
+std::vector<unsigned char> levelsByQt(const QString& text)
+{
+    return itemPropertiesByQt(text, ItemProperty::Level);
+}
+
+// The same for each byte of UTF-8 text, from its character.
+std::vector<unsigned char> bytePropertiesByQt(const QByteArray& bytes, ItemProperty property)
+{
+    const QString text = QString::fromUtf8(bytes);
+    const std::vector<unsigned char> unitProperties = itemPropertiesByQt(text, property);
+    std::vector<unsigned char> properties;
+    qsizetype unit = 0;
+    for (qsizetype i = 0; i < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        const int byteCount = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0x80 ? 2 : 1;
+        properties.insert(properties.end(), size_t(byteCount), unitProperties[size_t(unit)]);
+        unit += lead >= 0xf0 ? 2 : 1;
+        i += byteCount;
+    }
+    return properties;
+}
+
+// Each run of one level laid out whole in its direction (overridden, so that no
+// character of it reorders), its cursor positions added up in the order of the text,
+// every byte of a character given the x after it.
+std::vector<float> positionsByLevelRuns(const QFont& font, QPaintDevice* device, const QByteArray& bytes)
+{
+    const QString text = QString::fromUtf8(bytes);
+    const std::vector<unsigned char> levels = levelsByQt(text);
+    std::vector<qreal> xAfter(size_t(text.size()));
+    qreal runStart = 0;
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = start + 1;
+        while (end < text.size() && levels[size_t(end)] == levels[size_t(start)])
+            ++end;
+        const bool rightToLeft = levels[size_t(start)] % 2;
+        const QChar override(rightToLeft ? 0x202e : 0x202d);
+        QTextLayout layout(override + text.mid(start, end - start) + QChar(0x202c), font, device);
+        QTextOption option;
+        option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        const qreal origin = line.cursorToX(1);
+        for (qsizetype i = start; i < end; ++i) {
+            const qreal cursor = line.cursorToX(int(i - start + 2));
+            xAfter[size_t(i)] = runStart + (rightToLeft ? origin - cursor : cursor - origin);
+        }
+        runStart = xAfter[size_t(end - 1)];
+        start = end;
+    }
+    std::vector<float> positions;
+    qsizetype unit = 0;
+    for (qsizetype i = 0; i < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        const int byteCount = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0x80 ? 2 : 1;
+        unit += lead >= 0xf0 ? 2 : 1;
+        positions.insert(positions.end(), size_t(byteCount), float(xAfter[size_t(unit - 1)]));
+        i += byteCount;
+    }
+    return positions;
+}
+
 // Scintilla's fonts keep their QFont until released, not until destroyed.
 struct FontRelease
 {
@@ -117,6 +212,12 @@ private slots:
     void rightToLeftRunsAddUpInTheOrderOfTheText_data();
     void rightToLeftRunsAddUpInTheOrderOfTheText();
     void everySimpleCharacterBesideEachScript();
+    void levelsAreQts_data();
+    void levelsAreQts();
+    void scriptsAreQts_data() { levelsAreQts_data(); }
+    void scriptsAreQts();
+    void wordsAddUpToTheirLevelRuns_data();
+    void wordsAddUpToTheirLevelRuns();
 
 private:
     ScintillaFont createFont(FontKind kind);
@@ -293,6 +394,78 @@ void MeasureWidthsTest::everySimpleCharacterBesideEachScript()
             if (QTest::currentTestFailed())
                 return;
         }
+    }
+}
+
+void MeasureWidthsTest::levelsAreQts_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("Hebrew") << QByteArray("שלום עולם");
+    QTest::newRow("Hebrew with numbers and signs") << QByteArray("שנת 2024, 15% ו-3.5 ₪ 1,000 +5 -7 #8");
+    QTest::newRow("Arabic with European digits") << QByteArray("سنة 2024 و 3.5% من 1,000");
+    QTest::newRow("Arabic with its own digits") << QByteArray("عام ١٢٣، ٤٫٥ و٦٧٨");
+    QTest::newRow("marks") << QByteArray("שָׁלוֹם مَرْحَبًا e\u0301 \u0301x");
+    QTest::newRow("Latin, Hebrew and Arabic") << QByteArray("one שלום two مرحبا three. 12 אבג 34");
+    QTest::newRow("neutrals at the ends") << QByteArray(" .. שלום !! ");
+    QTest::newRow("emoji and Chinese")
+        << QByteArray("😀 שלום 前三個 ❤️ مرحبا 👍🏽 αβγ");
+    QTest::newRow("right-to-left marks") << QByteArray("\u200fשלום\u200f abc \u200e123");
+    // What the levels are resolved from by Qt's own layout: pairs of brackets, explicit
+    // embeddings and isolates, tabs, joiners.
+    QTest::newRow("brackets") << QByteArray("abc (שלום) [עולם] def");
+    QTest::newRow("embeddings") << QByteArray("a\u202bשלום abc\u202c d \u2067x\u2069");
+    QTest::newRow("tab") << QByteArray("שלום\tעולם abc");
+    QTest::newRow("joiners") << QByteArray("می\u200cخواهم a\u200db");
+    QTest::newRow("a point of one script after a letter of another")
+        << QByteArray("a\u05b8b \u05b8 שָ 12 \u0301x");
+}
+
+// The levels a line is drawn at are those Qt's layout resolves for it.
+void MeasureWidthsTest::levelsAreQts()
+{
+    QFETCH(QByteArray, text);
+    const std::vector<unsigned char> levels = surface_->BidiLevels(text.constData(), int(text.size()));
+    QCOMPARE(levels, bytePropertiesByQt(text, ItemProperty::Level));
+}
+
+// The script each character of a line is measured and drawn in, and so the font that
+// spaces, digits and punctuation take, is the one Qt's layout of the line shapes it in.
+void MeasureWidthsTest::scriptsAreQts()
+{
+    QFETCH(QByteArray, text);
+    const std::vector<unsigned char> scripts = surface_->ParagraphScripts(text.constData(), int(text.size()));
+    QCOMPARE(scripts, bytePropertiesByQt(text, ItemProperty::Script));
+}
+
+void MeasureWidthsTest::wordsAddUpToTheirLevelRuns_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("Hebrew words, some twice") << QByteArray("שלום עולם שלום  עולם יפה");
+    QTest::newRow("Arabic words, joined, some twice")
+        << QByteArray("مرحبا بالعالم، مرحبا لا إله إلا بالعالم الكتاب");
+    QTest::newRow("Hebrew and Arabic in one run") << QByteArray("שלום مرحبا -שלום -مرحبا");
+    QTest::newRow("numbers among right-to-left words") << QByteArray("שנת 2024 و 3.5% من ١٢٣ 2024");
+    QTest::newRow("punctuation starting words") << QByteArray("abc ,שלום .עולם \"x\" ...מה");
+    QTest::newRow("marks after a space") << QByteArray("שָׁלוֹם \u05b8ab مَرْ \u064eحَبًا");
+    QTest::newRow("Latin, Hebrew, Chinese, Greek and emoji")
+        << QByteArray("one שלום 前三個 αβγ 😀 עולם ❤️ two 👍🏽 مرحبا 前三個");
+    QTest::newRow("Devanagari and Thai among Latin") << QByteArray("abc नमस्ते दुनिया xyz สวัสดี abc");
+}
+
+// A run is measured word by word, most words remembered from an earlier run: each
+// position is the one the layout of its whole level run gives, the second time as the
+// first.
+void MeasureWidthsTest::wordsAddUpToTheirLevelRuns()
+{
+    QFETCH(QByteArray, text);
+    const ScintillaFont font = createFont(FontKind::Box);
+    const auto* qfont = static_cast<const QFont*>(font->GetID());
+    const std::vector<float> expected = positionsByLevelRuns(*qfont, &device_, text);
+    for (const char* time : { "first", "second" }) {
+        const std::vector<float> measured = measure(font, text);
+        QVERIFY2(measured == expected,
+            qPrintable(QStringLiteral("%1, measured the %2 time\nmeasured: %3\nlevel runs: %4")
+                           .arg(QString::fromUtf8(text), time, describe(measured), describe(expected))));
     }
 }
 

@@ -2,10 +2,12 @@
 // left-to-right paragraph broken into lines where the box breaks it: every character is
 // drawn where Qt draws it and in its colour, a click puts the caret where Qt's layout
 // puts the cursor, the caret is drawn where Qt draws it, typing goes in at the caret,
-// and a long line wraps inside the box.
+// and a long line wraps inside the box. End on a wrapped row puts the caret where the
+// next letter goes, and what assistive technology asks of a character's box covers it.
 
 #include "BoxFixture.h"
 #include "FormFixture.h"
+#include "accessible/RichEditGeometry.h"
 #include "core/Colors.h"
 #include "richedit/RichEditLines.h"
 #include "richedit/TextAttributes.h"
@@ -69,32 +71,67 @@ public:
     QTextLine row(int index) const { return layout_->lineAt(index); }
     // The box's position of a UTF-16 offset of the line.
     int position(int offset) const { return start_ + int(text_.left(offset).toUtf8().size()); }
-    // Qt's cursor positions on a row: where the row starts in the line, the row as
-    // Qt lays it out, and whether white space it ends with is left out. Qt's layout of a
-    // line that wraps counts that white space at the left of a right-to-left row, where
+    // Qt's cursor positions on a row: where the row starts and ends in the line (without
+    // the white space it ends with), the row as Qt lays it out, its cursor positions
+    // those of the line, and whether white space it ends with is left out. Qt's layout of
+    // a line that wraps counts that white space at the left of a right-to-left row, where
     // it draws nothing (QTextLine::cursorToX and xToCursor against QTextLine::draw, Qt
-    // 6.4), so each row of a wrapped line is a paragraph of its own without it, which
-    // Qt's algorithm orders alike.
+    // 6.4). So each row is laid out as the last of a paragraph of the line up to the row,
+    // without that white space, after the rows before it broken by a line separator in
+    // place of the white space they end with: the levels of a row's characters depend on
+    // the text before it (digits after an Arabic letter are Arabic digits, drawn from
+    // right to left, on the next row too), and a separator is as neutral as a space.
     struct CursorRow
     {
         CursorRow(const QString& text, const QTextLine& row, const QFont& font, QPaintDevice* device)
             : start(row.textStart())
+            , device(device)
         {
-            QString rowText = text.mid(start, row.textLength());
-            trimmed = rowText.endsWith(u' ');
-            while (rowText.endsWith(u' '))
-                rowText.chop(1);
-            layout = std::make_unique<QTextLayout>(rowText, font, device);
+            QString upToRow = text.left(start + row.textLength());
+            trimmed = upToRow.endsWith(u' ');
+            while (upToRow.size() > start && upToRow.endsWith(u' '))
+                upToRow.chop(1);
+            end = int(upToRow.size());
+            if (start > 0 && upToRow[start - 1] == u' ')
+                upToRow[start - 1] = QChar::LineSeparator;
+            else
+                upToRow = upToRow.mid(start);
+            layout = std::make_unique<QTextLayout>(upToRow, font, device);
             QTextOption option;
             option.setTextDirection(Qt::LeftToRight);
             layout->setTextOption(option);
             layout->beginLayout();
-            layout->createLine();
+            while (layout->createLine().isValid()) { }
             layout->endLayout();
+            offset = upToRow.size() == end ? 0 : start;
         }
-        QTextLine line() const { return layout->lineAt(0); }
+        QTextLine line() const { return layout->lineAt(layout->lineCount() - 1); }
+        // Where Qt draws the cursor at a position of the line on the row. Before a
+        // right-to-left letter that starts a row after another, Qt's layout puts it at the
+        // end of the row; there it comes from the row laid out alone, where the letter's
+        // level is the same, as a letter's does not depend on the text before it.
+        qreal cursorToX(int lineOffset) const
+        {
+            const QChar::Direction first = layout->text()[inLayout(start)].direction();
+            if (lineOffset != start || offset == start || (first != QChar::DirR && first != QChar::DirAL))
+                return line().cursorToX(inLayout(lineOffset));
+            QTextLayout alone(layout->text().mid(start), layout->font(), device);
+            QTextOption option;
+            option.setTextDirection(Qt::LeftToRight);
+            alone.setTextOption(option);
+            alone.beginLayout();
+            const QTextLine line = alone.createLine();
+            alone.endLayout();
+            return line.cursorToX(0);
+        }
+        // The row's cursor position in the line of one in the row's layout.
+        int inLine(int cursor) const { return offset + cursor; }
+        int inLayout(int lineOffset) const { return lineOffset - offset; }
 
         int start;
+        int end;
+        int offset;
+        QPaintDevice* device;
         bool trimmed;
         std::unique_ptr<QTextLayout> layout;
     };
@@ -279,6 +316,10 @@ private slots:
     void pointsAreFoundAsQtFindsThem();
     void clicksPutTheCaretWhereQtPutsIt_data() { linesAreDrawnAsQtDrawsThem_data(); }
     void clicksPutTheCaretWhereQtPutsIt();
+    void endOfAWrappedRowIsWhereTheNextLetterGoes_data() { linesAreDrawnAsQtDrawsThem_data(); }
+    void endOfAWrappedRowIsWhereTheNextLetterGoes();
+    void characterBoxesCoverTheirCharacters_data() { linesAreDrawnAsQtDrawsThem_data(); }
+    void characterBoxesCoverTheirCharacters();
     void selectionsCoverTheirCharacters_data();
     void selectionsCoverTheirCharacters();
     void typedTextGoesInAtTheCaret();
@@ -315,6 +356,17 @@ void RightToLeftTest::linesAreDrawnAsQtDrawsThem_data()
         << QStringLiteral("שלום עולם יפה") << std::vector<ColourRun> { { QStringLiteral("עולם"), clRed } };
     QTest::newRow("a coloured Latin word inside Arabic") << QStringLiteral(
         "مرحبا one بالعالم") << std::vector<ColourRun> { { QStringLiteral("one"), clBlue } };
+    QTest::newRow("Hebrew with numbers and signs")
+        << QStringLiteral("שנת 2024, 15% ו-3.5 עולם 1,000") << none;
+    QTest::newRow("Arabic with both kinds of digits")
+        << QStringLiteral("عام ١٢٣، سنة 2024 و 3.5% عام") << none;
+    QTest::newRow("words repeated, Arabic joined") << QStringLiteral("مرحبا، مرحبا يا عالم") << none;
+    QTest::newRow("Chinese and Greek among right-to-left words")
+        << QStringLiteral("שלום 前三個 مرحبا αβγ abc עולם") << none;
+    // The same words after Latin and after Hebrew: the space and digits after Hebrew take
+    // its font, and a word remembered from one must not be reused in the other.
+    QTest::newRow("the same words after Latin and after Hebrew")
+        << QStringLiteral("abc 12 def, שלום 12 def, ghi 12 .שלום") << none;
     QTest::newRow("a right-to-left line that wraps")
         << QStringLiteral("שלום עולם ").repeated(5) + QStringLiteral("סוף") << none;
     QTest::newRow("an Arabic line that wraps, coloured")
@@ -362,7 +414,7 @@ void RightToLeftTest::pointsAreFoundAsQtFindsThem()
             const auto under = clearCursorAt(row.line(), x - qt->textLeft(), QTextLine::CursorOnCharacter);
             if (!under)
                 continue;
-            const int offset = row.start + *under;
+            const int offset = row.inLine(*under);
             const long found = box->SendScintilla(Sci::SCI_CHARPOSITIONFROMPOINT, x, y);
             QVERIFY2(found == qt->position(offset),
                 qPrintable(QStringLiteral("at x %1 the box has position %2, Qt %3")
@@ -396,24 +448,77 @@ void RightToLeftTest::clicksPutTheCaretWhereQtPutsIt()
                     = clearCursorAt(line, x - qt->textLeft(), QTextLine::CursorBetweenCharacters);
                 if (!cursor)
                     continue;
-                const int offset = row.start + *cursor;
+                const int offset = row.inLine(*cursor);
                 const int caret = caretAfterClickAt(box, QPoint(x, y));
                 QVERIFY2(caret == qt->position(offset),
                     qPrintable(QStringLiteral("a click at x %1 put the caret at %2, Qt at %3")
                                    .arg(x)
                                    .arg(caret)
                                    .arg(describe(qt->text(), offset))));
-                // Before the white space a row ends with, Qt's row has no character
-                // to draw the caret beside.
-                if (row.trimmed && *cursor == line.textLength())
+                // Before the white space the last row ends with, Qt's row has no
+                // character to draw the caret beside; before that of a wrapped row, it
+                // is drawn where the next letter goes.
+                if (row.trimmed && offset == row.end && i + 1 == qt->rowCount())
                     continue;
-                const qreal expectedX = qt->textLeft() + line.cursorToX(*cursor);
+                const qreal expectedX = qt->textLeft() + row.cursorToX(offset);
                 QVERIFY2(qAbs(caretX(box) - expectedX) <= 1,
                     qPrintable(QStringLiteral("the caret at %1 is drawn at x %2, Qt draws it at %3")
                                    .arg(describe(qt->text(), offset))
                                    .arg(caretX(box))
                                    .arg(expectedX)));
             }
+        }
+    }
+}
+
+// End on each row of a wrapped line puts the caret before the white space the row breaks
+// after, and draws it where Qt's text edit draws it: where the next letter goes, on the
+// left of a right-to-left row.
+void RightToLeftTest::endOfAWrappedRowIsWhereTheNextLetterGoes()
+{
+    const auto qt = showLine();
+    TRichEdit* box = fixture->box();
+    box->setFocus();
+    for (int i = 0; i + 1 < qt->rowCount(); ++i) {
+        const QtLayoutOfLine::CursorRow row = qt->cursorRow(i);
+        if (!row.trimmed)
+            continue;
+        box->SetSelStart(qt->position(row.start));
+        QTest::keyClick(box, Qt::Key_End);
+        QCOMPARE(box->CaretPosition(), qt->position(row.end));
+        const qreal expectedX = qt->textLeft() + row.cursorToX(row.end);
+        QVERIFY2(qAbs(caretX(box) - expectedX) <= 1,
+            qPrintable(QStringLiteral("End on row %1 draws the caret at x %2, Qt at %3")
+                           .arg(i)
+                           .arg(caretX(box))
+                           .arg(expectedX)));
+    }
+}
+
+// The box a screen reader or magnifier gets for a character covers the character Qt's
+// layout draws there, whichever way its run goes.
+void RightToLeftTest::characterBoxesCoverTheirCharacters()
+{
+    const auto qt = showLine();
+    TRichEditGeometry geometry(fixture->box());
+    for (int i = 0; i < qt->rowCount(); ++i) {
+        const QtLayoutOfLine::CursorRow row = qt->cursorRow(i);
+        for (int x = 0; x < row.line().naturalTextWidth(); ++x) {
+            const auto under = characterCovering(row.line(), x);
+            if (!under || row.inLine(*under) >= row.end)
+                continue;
+            const int offset = row.inLine(*under);
+            const QRect box = geometry.CharacterRect(qt->position(offset));
+            const int column = qt->textLeft() + x;
+            QVERIFY2(box.left() <= column && column < box.left() + box.width() && box.top() == qt->rowTop(i),
+                qPrintable(
+                    QStringLiteral("the box of %1 is x %2 to %3 at y %4; Qt draws it at x %5 of row %6")
+                        .arg(describe(qt->text(), offset))
+                        .arg(box.left())
+                        .arg(box.left() + box.width())
+                        .arg(box.top())
+                        .arg(column)
+                        .arg(i)));
         }
     }
 }
@@ -456,7 +561,7 @@ void RightToLeftTest::selectionsCoverTheirCharacters()
             const auto under = characterCovering(row.line(), x);
             if (!under)
                 continue;
-            const int offset = row.start + *under;
+            const int offset = row.inLine(*under);
             // The highlight shows at the top or the bottom of the row: a letter may reach
             // one of them (Liberation Mono's lamed reaches the top), not both.
             const int top = qt.rowTop(i);

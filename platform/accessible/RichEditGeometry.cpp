@@ -1,9 +1,7 @@
 #include "accessible/RichEditGeometry.h"
 
-#include "core/Fonts.h"
 #include "richedit/RichEdit.h"
 
-#include <QFontMetrics>
 #include <algorithm>
 
 using Sci = QsciScintillaBase;
@@ -46,21 +44,15 @@ QRect TRichEditGeometry::CharacterRect(int position)
     const int line = send(Sci::SCI_LINEFROMPOSITION, position);
     const int textEnd = send(Sci::SCI_GETLINEENDPOSITION, line);
     const int drawn = std::min(position, textEnd);
-    const int x = send(Sci::SCI_POINTXFROMPOSITION, 0, drawn);
     const int y = send(Sci::SCI_POINTYFROMPOSITION, 0, drawn);
-    int width = 0;
-    if (position < textEnd) {
-        const int next = send(Sci::SCI_POSITIONAFTER, position);
-        const int nextX = send(Sci::SCI_POINTXFROMPOSITION, 0, next);
-        if (send(Sci::SCI_POINTYFROMPOSITION, 0, next) == y && nextX > x) {
-            width = nextX - x;
-        } else {
-            // The last character of a wrapped part: the next one starts the next part.
-            const QFont font = FontFromDesign(box_->FontName(), box_->FontHeight());
-            width = QFontMetrics(font, box_).horizontalAdvance(box_->TextRange(position, next));
-        }
-    }
-    return QRect(x, y, width, int(send(Sci::SCI_TEXTHEIGHT, line)));
+    const int height = int(send(Sci::SCI_TEXTHEIGHT, line));
+    if (position >= textEnd)
+        return QRect(send(Sci::SCI_POINTXFROMPOSITION, 0, drawn), y, 0, height);
+    // The engine's own edges of the character: where a line holds right-to-left text, a
+    // character is not drawn from its position's x to the next one's.
+    const int left = send(Sci::SCI_CHARACTERLEFTFROMPOSITION, position);
+    const int right = send(Sci::SCI_CHARACTERRIGHTFROMPOSITION, position);
+    return QRect(left, y, right - left, height);
 }
 
 int TRichEditGeometry::PositionAt(QPoint point)
