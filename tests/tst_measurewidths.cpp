@@ -450,6 +450,9 @@ void MeasureWidthsTest::wordsAddUpToTheirLevelRuns_data()
     QTest::newRow("Latin, Hebrew, Chinese, Greek and emoji")
         << QByteArray("one שלום 前三個 αβγ 😀 עולם ❤️ two 👍🏽 مرحبا 前三個");
     QTest::newRow("Devanagari and Thai among Latin") << QByteArray("abc नमस्ते दुनिया xyz สวัสดี abc");
+    // Too long to be remembered: measured each time, after words that were.
+    QTest::newRow("a word longer than prose has, twice")
+        << QByteArray("שלום " + QByteArray("مرحبا").repeated(20) + " עולם " + QByteArray("مرحبا").repeated(20));
 }
 
 // A run is measured word by word, most words remembered from an earlier run: each
