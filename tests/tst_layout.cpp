@@ -219,10 +219,13 @@ void TestLayout::colourNeverMovesALineBreak_data()
     const QByteArray longWord = "a " + QByteArray(70, 'w') + " b";
     QTest::newRow("a word wider than the box") << longWord << std::vector<ColourRun> { { 20, 3, clRed } };
     const QByteArray arabic = QStringLiteral("مرحبا بالعالم يا صديقي العزيز ").repeated(3).toUtf8();
+    // Each run cuts the joins on both sides of it, in every word it is found in.
     std::vector<ColourRun> insideWords;
-    for (const QByteArray& letters : { QStringLiteral("حب").toUtf8(), QStringLiteral("لعا").toUtf8(),
-             QStringLiteral("ا ص").toUtf8(), QStringLiteral("زيز").toUtf8() })
-        insideWords.push_back({ int(arabic.indexOf(letters)), int(letters.size()), clRed });
+    for (const QByteArray& letters :
+        { QStringLiteral("عال").toUtf8(), QStringLiteral("دي").toUtf8(), QStringLiteral("زي").toUtf8() }) {
+        for (int at = int(arabic.indexOf(letters)); at >= 0; at = int(arabic.indexOf(letters, at + 1)))
+            insideWords.push_back({ at, int(letters.size()), clRed });
+    }
     QTest::newRow("letters inside Arabic words") << arabic << insideWords;
     const QByteArray lines = "one two three\r\nfour five six seven eight nine ten\r\n\r\nend";
     QTest::newRow("several lines, line breaks coloured")

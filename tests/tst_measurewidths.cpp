@@ -497,7 +497,7 @@ void MeasureWidthsTest::coloursInsideWordsChangeNoWidth_data()
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("coloured");
     const QString arabic = QStringLiteral("مرحبا بالعالم يا صديقي العزيز");
-    QTest::newRow("letters inside an Arabic word") << arabic << QStringLiteral("لعا");
+    QTest::newRow("letters inside an Arabic word") << arabic << QStringLiteral("عال");
     QTest::newRow("from inside an Arabic word to inside another") << arabic << QStringLiteral("عالم يا صد");
     QTest::newRow("half of an Arabic ligature") << QStringLiteral("لا إله إلا الله") << QStringLiteral("ل");
     QTest::newRow("inside a Devanagari cluster") << QStringLiteral("नमस्ते दुनिया") << QStringLiteral("मस्");

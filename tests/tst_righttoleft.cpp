@@ -431,7 +431,7 @@ void RightToLeftTest::linesAreDrawnAsQtDrawsThem_data()
     // wide: the line wraps where it wraps uncoloured.
     QTest::newRow("colours inside Arabic words")
         << QStringLiteral("مرحبا بالعالم يا صديقي العزيز ").repeated(2).trimmed()
-        << std::vector<ColourRun> { { QStringLiteral("لعا"), clRed }, { QStringLiteral("حب"), clBlue },
+        << std::vector<ColourRun> { { QStringLiteral("عال"), clRed }, { QStringLiteral("حب"), clBlue },
                { QStringLiteral("صد"), clGreen }, { QStringLiteral("زي"), clFuchsia } };
 }
 
@@ -596,7 +596,7 @@ void RightToLeftTest::selectionsCoverTheirCharacters_data()
     QTest::newRow("across the rows of a wrapped line") << QStringLiteral("שלום עולם ").repeated(5)
             + QStringLiteral("סוף") << QStringLiteral("עולם שלום עולם");
     QTest::newRow("two letters inside an Arabic word")
-        << QStringLiteral("مرحبا بالعالم يا صديقي") << QStringLiteral("لعا");
+        << QStringLiteral("مرحبا بالعالم يا صديقي") << QStringLiteral("عال");
     QTest::newRow("from inside an Arabic word to inside another")
         << QStringLiteral("مرحبا بالعالم يا صديقي") << QStringLiteral("عالم يا صد");
 }
