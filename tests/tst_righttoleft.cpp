@@ -16,12 +16,14 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTest>
 #include <QTextLayout>
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -167,9 +169,16 @@ public:
             painter.setClipRect(0, i * height, width, height);
             const QPointF at(textLeft(), i * height + ascent - line.y() - line.ascent());
             // Qt draws the colours of a layout inside its bounding rectangle, which cuts off
-            // a final letter's tail that reaches left of the text; the line alone does not.
+            // ink that reaches past it: a final letter's tail left of the text, the top of a
+            // Devanagari vowel sign above the line; the line alone does not.
             if (!paint_.isEmpty()) {
-                painter.setClipRect(0, i * height, textLeft(), height);
+                QPainterPath outside;
+                outside.addRect(QRectF(0, i * height, width, height));
+                QRectF bounds = layout_->boundingRect().translated(at);
+                bounds.setRight(width);
+                QPainterPath inside;
+                inside.addRect(bounds);
+                painter.setClipPath(outside - inside);
                 line.draw(&painter, at);
                 painter.setClipRect(0, i * height, width, height);
             }
@@ -301,9 +310,11 @@ QString differenceFromQtsDrawing(TRichEdit* box, const QtLayoutOfLine& qt)
     painter.end();
     // Where a colour changes inside a word, Qt paints it from the edges of its glyphs
     // (split in proportion inside a ligature), the box from the edges of its characters,
-    // which may lie a pixel or so apart: on such a word the ink alone must be the same.
+    // which may lie a pixel or so apart: on such a word the ink alone must be the same,
+    // within a few levels, as a faint pixel on the edge of Qt's layout may be taken both
+    // by the clip of a colour and by that of the rest of the line.
     const auto excused = [&](QPoint at) {
-        return coverage(drawn.pixel(at)) == coverage(expected.pixel(at))
+        return qAbs(coverage(drawn.pixel(at)) - coverage(expected.pixel(at))) <= 4
             && qt.onAWordColouredInPart(at.y() / rowHeight, at.x());
     };
     const std::optional<QPoint> difference = firstDifference(drawn, expected, excused);
@@ -342,6 +353,23 @@ std::optional<int> characterCovering(const QTextLine& line, int column)
     return under;
 }
 
+// The characters shaped as one with the one at offset, as Qt splits the width of a
+// conjunct or a letter with its marks among them: a letter, the marks after it, and
+// the letters a virama joins to it.
+std::pair<int, int> syllableAround(const QString& text, int offset)
+{
+    const auto joinsPrevious = [&text](int k) {
+        return k > 0 && k < text.size() && (text[k].isMark() || text[k - 1].combiningClass() == 9);
+    };
+    int start = offset;
+    while (joinsPrevious(start))
+        --start;
+    int end = offset + 1;
+    while (joinsPrevious(end))
+        ++end;
+    return { start, end };
+}
+
 // The cursor position Qt's layout gives x, where a small move of x does not change it:
 // exactly on an edge or between the halves of a character Qt and the box may take
 // either side.
@@ -367,13 +395,13 @@ private slots:
 
     void linesAreDrawnAsQtDrawsThem_data();
     void linesAreDrawnAsQtDrawsThem();
-    void pointsAreFoundAsQtFindsThem_data() { linesAreDrawnAsQtDrawsThem_data(); }
+    void pointsAreFoundAsQtFindsThem_data() { addRightToLeftLines(); }
     void pointsAreFoundAsQtFindsThem();
-    void clicksPutTheCaretWhereQtPutsIt_data() { linesAreDrawnAsQtDrawsThem_data(); }
+    void clicksPutTheCaretWhereQtPutsIt_data() { addRightToLeftLines(); }
     void clicksPutTheCaretWhereQtPutsIt();
-    void endOfAWrappedRowIsWhereTheNextLetterGoes_data() { linesAreDrawnAsQtDrawsThem_data(); }
+    void endOfAWrappedRowIsWhereTheNextLetterGoes_data() { addRightToLeftLines(); }
     void endOfAWrappedRowIsWhereTheNextLetterGoes();
-    void characterBoxesCoverTheirCharacters_data() { linesAreDrawnAsQtDrawsThem_data(); }
+    void characterBoxesCoverTheirCharacters_data() { addRightToLeftLines(); }
     void characterBoxesCoverTheirCharacters();
     void selectionsCoverTheirCharacters_data();
     void selectionsCoverTheirCharacters();
@@ -381,6 +409,8 @@ private slots:
     void theCommandsColourTheWordsTheyName();
 
 private:
+    // The table of lines holding right-to-left text, with their colours.
+    static void addRightToLeftLines();
     // The box with the line of the current row, coloured, as the first line of its
     // text; the caret on the next line and the focus elsewhere, so that neither the
     // caret nor a selection is drawn on it.
@@ -394,7 +424,7 @@ void RightToLeftTest::init()
     fixture = std::make_unique<BoxFixture>();
 }
 
-void RightToLeftTest::linesAreDrawnAsQtDrawsThem_data()
+void RightToLeftTest::addRightToLeftLines()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<std::vector<ColourRun>>("colours");
@@ -433,6 +463,20 @@ void RightToLeftTest::linesAreDrawnAsQtDrawsThem_data()
         << QStringLiteral("مرحبا بالعالم يا صديقي العزيز ").repeated(2).trimmed()
         << std::vector<ColourRun> { { QStringLiteral("عال"), clRed }, { QStringLiteral("حب"), clBlue },
                { QStringLiteral("صد"), clGreen }, { QStringLiteral("زي"), clFuchsia } };
+}
+
+// The lines with right-to-left text, and lines without it coloured inside words: there
+// too a colour only paints, and a conjunct or a letter with its vowel sign coloured in
+// part keeps its shape (no dotted circle, no halant of its own). Where Qt and the box
+// put a character's edges inside such a cluster is not for these tests: they split its
+// width otherwise, so the lines are drawn only.
+void RightToLeftTest::linesAreDrawnAsQtDrawsThem_data()
+{
+    addRightToLeftLines();
+    QTest::newRow("a colour inside a Devanagari conjunct")
+        << QStringLiteral("नमस्ते") << std::vector<ColourRun> { { QStringLiteral("स्"), clRed } };
+    QTest::newRow("a Devanagari vowel sign coloured apart from its letter")
+        << QStringLiteral("दुनिया") << std::vector<ColourRun> { { QStringLiteral("ुनि"), clBlue } };
 }
 
 std::unique_ptr<QtLayoutOfLine> RightToLeftTest::showLine()
@@ -599,6 +643,7 @@ void RightToLeftTest::selectionsCoverTheirCharacters_data()
         << QStringLiteral("مرحبا بالعالم يا صديقي") << QStringLiteral("عال");
     QTest::newRow("from inside an Arabic word to inside another")
         << QStringLiteral("مرحبا بالعالم يا صديقي") << QStringLiteral("عالم يا صد");
+    QTest::newRow("part of a Devanagari conjunct") << QStringLiteral("नमस्ते") << QStringLiteral("स्");
 }
 
 // The highlight of a selection lies on exactly the characters it holds, wherever each
@@ -629,6 +674,11 @@ void RightToLeftTest::selectionsCoverTheirCharacters()
             if (!under)
                 continue;
             const int offset = row.inLine(*under);
+            // Qt and the box split a syllable's width among its characters otherwise: one
+            // the selection cuts is only drawn as unselected outside the highlight (below).
+            const auto [syllableStart, syllableEnd] = syllableAround(line, offset);
+            if ((syllableStart < first && first < syllableEnd) || (syllableStart < end && end < syllableEnd))
+                continue;
             // The highlight shows at the top or the bottom of the row: a letter may reach
             // one of them (Liberation Mono's lamed reaches the top), not both.
             const int top = qt.rowTop(i);
