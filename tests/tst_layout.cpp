@@ -218,6 +218,15 @@ void TestLayout::colourNeverMovesALineBreak_data()
         << chinese << std::vector<ColourRun> { { 9, 12, clGreen }, { 45, 6, clRed } };
     const QByteArray longWord = "a " + QByteArray(70, 'w') + " b";
     QTest::newRow("a word wider than the box") << longWord << std::vector<ColourRun> { { 20, 3, clRed } };
+    const QByteArray arabic = QStringLiteral("مرحبا بالعالم يا صديقي العزيز ").repeated(3).toUtf8();
+    // Each run cuts the joins on both sides of it, in every word it is found in.
+    std::vector<ColourRun> insideWords;
+    for (const QByteArray& letters :
+        { QStringLiteral("عال").toUtf8(), QStringLiteral("دي").toUtf8(), QStringLiteral("زي").toUtf8() }) {
+        for (int at = int(arabic.indexOf(letters)); at >= 0; at = int(arabic.indexOf(letters, at + 1)))
+            insideWords.push_back({ at, int(letters.size()), clRed });
+    }
+    QTest::newRow("letters inside Arabic words") << arabic << insideWords;
     const QByteArray lines = "one two three\r\nfour five six seven eight nine ten\r\n\r\nend";
     QTest::newRow("several lines, line breaks coloured")
         << lines << std::vector<ColourRun> { { 8, 10, clFuchsia } };

@@ -8,10 +8,14 @@
 // both directions is measured one run of one embedding level at a time, at the levels
 // Qt's layout resolves, and word by word: each position must be the one a layout of its
 // whole level run gives. The script each character of a line is shaped in, which picks
-// the font of spaces, digits and punctuation, is the one Qt's layout gives it.
+// the font of spaces, digits and punctuation, is the one Qt's layout gives it. A colour
+// that changes inside a word changes no width in the box: the word is measured whole.
 
+#include "BoxFixture.h"
+#include "core/Colors.h"
 #include "core/Fonts.h"
 #include "richedit/ScintillaWorkarounds.h"
+#include "richedit/TextAttributes.h"
 
 #include <Platform.h>
 #include <QApplication>
@@ -191,6 +195,20 @@ struct FontRelease
 };
 using ScintillaFont = std::unique_ptr<Scintilla::Font, FontRelease>;
 
+// Where the box draws each character boundary of its text: x and y, so that a line
+// break that moves shows too.
+QList<QPair<long, long>> drawnPositions(TRichEdit* box, const QByteArray& text)
+{
+    QList<QPair<long, long>> points;
+    for (int position = 0; position <= text.size(); ++position) {
+        if (position < text.size() && (text[position] & 0xC0) == 0x80)
+            continue;
+        points.append({ box->SendScintilla(SCI_POINTXFROMPOSITION, 0UL, long(position)),
+            box->SendScintilla(SCI_POINTYFROMPOSITION, 0UL, long(position)) });
+    }
+    return points;
+}
+
 QString describe(const std::vector<float>& positions)
 {
     QStringList figures;
@@ -218,6 +236,8 @@ private slots:
     void scriptsAreQts();
     void wordsAddUpToTheirLevelRuns_data();
     void wordsAddUpToTheirLevelRuns();
+    void coloursInsideWordsChangeNoWidth_data();
+    void coloursInsideWordsChangeNoWidth();
 
 private:
     ScintillaFont createFont(FontKind kind);
@@ -470,6 +490,36 @@ void MeasureWidthsTest::wordsAddUpToTheirLevelRuns()
             qPrintable(QStringLiteral("%1, measured the %2 time\nmeasured: %3\nlevel runs: %4")
                            .arg(QString::fromUtf8(text), time, describe(measured), describe(expected))));
     }
+}
+
+void MeasureWidthsTest::coloursInsideWordsChangeNoWidth_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("coloured");
+    const QString arabic = QStringLiteral("مرحبا بالعالم يا صديقي العزيز");
+    QTest::newRow("letters inside an Arabic word") << arabic << QStringLiteral("عال");
+    QTest::newRow("from inside an Arabic word to inside another") << arabic << QStringLiteral("عالم يا صد");
+    QTest::newRow("half of an Arabic ligature") << QStringLiteral("لا إله إلا الله") << QStringLiteral("ل");
+    QTest::newRow("inside a Devanagari cluster") << QStringLiteral("नमस्ते दुनिया") << QStringLiteral("मस्");
+    QTest::newRow("inside a Latin word") << QStringLiteral("consectetur adipiscing") << QStringLiteral("sec");
+}
+
+// The box's colours are styles that differ in their colour alone: one coloured inside a
+// word leaves every character where it was, on the same row.
+void MeasureWidthsTest::coloursInsideWordsChangeNoWidth()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, coloured);
+    BoxFixture fixture;
+    TRichEdit* box = fixture.box();
+    const QByteArray text = line.toUtf8();
+    box->SetText(text.toStdString());
+    const QList<QPair<long, long>> uncoloured = drawnPositions(box, text);
+    box->SetSelStart(int(line.left(line.indexOf(coloured)).toUtf8().size()));
+    box->SetSelLength(int(coloured.toUtf8().size()));
+    box->SelAttributes()->SetColor(clRed);
+    box->SetSelStart(0);
+    QCOMPARE(drawnPositions(box, text), uncoloured);
 }
 
 QTEST_MAIN(MeasureWidthsTest)

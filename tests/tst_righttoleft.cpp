@@ -16,10 +16,14 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTest>
 #include <QTextLayout>
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -33,8 +37,11 @@ struct ColourRun
     TColor color;
 };
 
-// A document line of the box as Qt lays it out on its own: in the box's font, coloured
-// as the box colours it, broken into the lines the box drew.
+// A document line of the box as Qt lays it out on its own: in the box's font, broken
+// into the lines the box drew, and coloured as the box colours it. Colour only paints: a
+// colour within a word is drawn over the line shaped whole, as Qt draws a selection, so
+// that a word coloured in part keeps its joined letters (Qt's formats would shape it in
+// pieces); Qt draws a colour that spans words and directions only as a format.
 class QtLayoutOfLine
 {
 public:
@@ -55,13 +62,17 @@ public:
             range.start = int(text_.indexOf(run.word));
             range.length = int(run.word.size());
             range.format.setForeground(ColorToQColor(run.color));
-            formats.append(range);
+            (run.word.contains(u' ') ? formats : paint_).append(range);
         }
         layout_->setFormats(formats);
         layout_->beginLayout();
+        // Rows far apart, so that each is drawn alone in its band (drawn()).
+        qreal y = 0;
         for (int rowEnd : rowEndsInTheBox(end)) {
             QTextLine line = layout_->createLine();
             line.setNumColumns(rowEnd - line.textStart());
+            line.setPosition(QPointF(0, y));
+            y += 10 * line.height();
         }
         layout_->endLayout();
     }
@@ -156,7 +167,22 @@ public:
         for (int i = 0; i < rowCount(); ++i) {
             const QTextLine line = row(i);
             painter.setClipRect(0, i * height, width, height);
-            line.draw(&painter, QPointF(textLeft(), i * height + ascent - line.y() - line.ascent()));
+            const QPointF at(textLeft(), i * height + ascent - line.y() - line.ascent());
+            // Qt draws the colours of a layout inside its bounding rectangle, which cuts off
+            // ink that reaches past it: a final letter's tail left of the text, the top of a
+            // Devanagari vowel sign above the line; the line alone does not.
+            if (!paint_.isEmpty()) {
+                QPainterPath outside;
+                outside.addRect(QRectF(0, i * height, width, height));
+                QRectF bounds = layout_->boundingRect().translated(at);
+                bounds.setRight(width);
+                QPainterPath inside;
+                inside.addRect(bounds);
+                painter.setClipPath(outside - inside);
+                line.draw(&painter, at);
+                painter.setClipRect(0, i * height, width, height);
+            }
+            layout_->draw(&painter, at, paint_);
         }
         return image;
     }
@@ -169,6 +195,27 @@ public:
         for (int margin = 0; margin < 5; ++margin)
             left += box_->SendScintilla(Sci::SCI_GETMARGINWIDTHN, margin);
         return int(left);
+    }
+    // Whether x on a row lies on a word coloured in part, or within a pixel and a half
+    // of one.
+    bool onAWordColouredInPart(int rowIndex, int x) const
+    {
+        const QTextLine line = row(rowIndex);
+        for (const QTextLayout::FormatRange& range : paint_) {
+            int start = range.start;
+            while (start > line.textStart() && text_[start - 1] != u' ')
+                --start;
+            int end = range.start + range.length;
+            while (end < line.textStart() + line.textLength() && text_[end] != u' ')
+                ++end;
+            if (start < line.textStart() || end > line.textStart() + line.textLength())
+                continue;
+            const qreal a = textLeft() + line.cursorToX(start);
+            const qreal b = textLeft() + line.cursorToX(end);
+            if (x >= std::min(a, b) - 1.5 && x <= std::max(a, b) + 1.5)
+                return true;
+        }
+        return false;
     }
     int rowTop(int index) const
     {
@@ -209,6 +256,7 @@ private:
     int start_ = 0;
     QString text_;
     std::unique_ptr<QTextLayout> layout_;
+    QList<QTextLayout::FormatRange> paint_;
 };
 
 void colour(TRichEdit* box, const QString& line, const std::vector<ColourRun>& colours)
@@ -227,16 +275,25 @@ QString describe(const QString& text, int offset)
     return QStringLiteral("offset %1 (%2) of \"%3\"").arg(offset).arg(text.mid(offset, 1), text);
 }
 
-// The first pixel where two pictures of the same size differ, or none.
-std::optional<QPoint> firstDifference(const QImage& a, const QImage& b)
+// The first pixel where two pictures of the same size differ, or none; a difference
+// excused is none.
+std::optional<QPoint> firstDifference(
+    const QImage& a, const QImage& b, const std::function<bool(QPoint)>& excused = nullptr)
 {
     for (int y = 0; y < a.height(); ++y) {
         for (int x = 0; x < a.width(); ++x) {
-            if (a.pixel(x, y) != b.pixel(x, y))
+            if (a.pixel(x, y) != b.pixel(x, y) && !(excused && excused(QPoint(x, y))))
                 return QPoint(x, y);
         }
     }
     return std::nullopt;
+}
+
+// How much ink covers a pixel of text on white, whatever the text's colour, for colours
+// with a channel at 0 (those of the table): that channel's darkening.
+int coverage(QRgb pixel)
+{
+    return 255 - std::min({ qRed(pixel), qGreen(pixel), qBlue(pixel) });
 }
 
 // Where the box's rows of a line are drawn otherwise than Qt draws them, or "".
@@ -251,7 +308,16 @@ QString differenceFromQtsDrawing(TRichEdit* box, const QtLayoutOfLine& qt)
     for (int i = 0; i < qt.rowCount(); ++i)
         painter.drawImage(QPoint(0, i * rowHeight), shot, QRect(0, qt.rowTop(i), width, rowHeight));
     painter.end();
-    const std::optional<QPoint> difference = firstDifference(drawn, expected);
+    // Where a colour changes inside a word, Qt paints it from the edges of its glyphs
+    // (split in proportion inside a ligature), the box from the edges of its characters,
+    // which may lie a pixel or so apart: on such a word the ink alone must be the same,
+    // within a few levels, as a faint pixel on the edge of Qt's layout may be taken both
+    // by the clip of a colour and by that of the rest of the line.
+    const auto excused = [&](QPoint at) {
+        return qAbs(coverage(drawn.pixel(at)) - coverage(expected.pixel(at))) <= 4
+            && qt.onAWordColouredInPart(at.y() / rowHeight, at.x());
+    };
+    const std::optional<QPoint> difference = firstDifference(drawn, expected, excused);
     if (!difference)
         return QString();
     const QTextLine row = qt.row(difference->y() / rowHeight);
@@ -287,6 +353,23 @@ std::optional<int> characterCovering(const QTextLine& line, int column)
     return under;
 }
 
+// The characters shaped as one with the one at offset, as Qt splits the width of a
+// conjunct or a letter with its marks among them: a letter, the marks after it, and
+// the letters a virama joins to it.
+std::pair<int, int> syllableAround(const QString& text, int offset)
+{
+    const auto joinsPrevious = [&text](int k) {
+        return k > 0 && k < text.size() && (text[k].isMark() || text[k - 1].combiningClass() == 9);
+    };
+    int start = offset;
+    while (joinsPrevious(start))
+        --start;
+    int end = offset + 1;
+    while (joinsPrevious(end))
+        ++end;
+    return { start, end };
+}
+
 // The cursor position Qt's layout gives x, where a small move of x does not change it:
 // exactly on an edge or between the halves of a character Qt and the box may take
 // either side.
@@ -312,13 +395,13 @@ private slots:
 
     void linesAreDrawnAsQtDrawsThem_data();
     void linesAreDrawnAsQtDrawsThem();
-    void pointsAreFoundAsQtFindsThem_data() { linesAreDrawnAsQtDrawsThem_data(); }
+    void pointsAreFoundAsQtFindsThem_data() { addRightToLeftLines(); }
     void pointsAreFoundAsQtFindsThem();
-    void clicksPutTheCaretWhereQtPutsIt_data() { linesAreDrawnAsQtDrawsThem_data(); }
+    void clicksPutTheCaretWhereQtPutsIt_data() { addRightToLeftLines(); }
     void clicksPutTheCaretWhereQtPutsIt();
-    void endOfAWrappedRowIsWhereTheNextLetterGoes_data() { linesAreDrawnAsQtDrawsThem_data(); }
+    void endOfAWrappedRowIsWhereTheNextLetterGoes_data() { addRightToLeftLines(); }
     void endOfAWrappedRowIsWhereTheNextLetterGoes();
-    void characterBoxesCoverTheirCharacters_data() { linesAreDrawnAsQtDrawsThem_data(); }
+    void characterBoxesCoverTheirCharacters_data() { addRightToLeftLines(); }
     void characterBoxesCoverTheirCharacters();
     void selectionsCoverTheirCharacters_data();
     void selectionsCoverTheirCharacters();
@@ -326,6 +409,8 @@ private slots:
     void theCommandsColourTheWordsTheyName();
 
 private:
+    // The table of lines holding right-to-left text, with their colours.
+    static void addRightToLeftLines();
     // The box with the line of the current row, coloured, as the first line of its
     // text; the caret on the next line and the focus elsewhere, so that neither the
     // caret nor a selection is drawn on it.
@@ -339,7 +424,7 @@ void RightToLeftTest::init()
     fixture = std::make_unique<BoxFixture>();
 }
 
-void RightToLeftTest::linesAreDrawnAsQtDrawsThem_data()
+void RightToLeftTest::addRightToLeftLines()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<std::vector<ColourRun>>("colours");
@@ -372,6 +457,26 @@ void RightToLeftTest::linesAreDrawnAsQtDrawsThem_data()
     QTest::newRow("an Arabic line that wraps, coloured")
         << QStringLiteral("مرحبا بالعالم ").repeated(4)
         << std::vector<ColourRun> { { QStringLiteral("بالعالم"), clGreen } };
+    // Letters of a word coloured apart stay joined to their neighbours, and the word as
+    // wide: the line wraps where it wraps uncoloured.
+    QTest::newRow("colours inside Arabic words")
+        << QStringLiteral("مرحبا بالعالم يا صديقي العزيز ").repeated(2).trimmed()
+        << std::vector<ColourRun> { { QStringLiteral("عال"), clRed }, { QStringLiteral("حب"), clBlue },
+               { QStringLiteral("صد"), clGreen }, { QStringLiteral("زي"), clFuchsia } };
+}
+
+// The lines with right-to-left text, and lines without it coloured inside words: there
+// too a colour only paints, and a conjunct or a letter with its vowel sign coloured in
+// part keeps its shape (no dotted circle, no halant of its own). Where Qt and the box
+// put a character's edges inside such a cluster is not for these tests: they split its
+// width otherwise, so the lines are drawn only.
+void RightToLeftTest::linesAreDrawnAsQtDrawsThem_data()
+{
+    addRightToLeftLines();
+    QTest::newRow("a colour inside a Devanagari conjunct")
+        << QStringLiteral("नमस्ते") << std::vector<ColourRun> { { QStringLiteral("स्"), clRed } };
+    QTest::newRow("a Devanagari vowel sign coloured apart from its letter")
+        << QStringLiteral("दुनिया") << std::vector<ColourRun> { { QStringLiteral("ुनि"), clBlue } };
 }
 
 std::unique_ptr<QtLayoutOfLine> RightToLeftTest::showLine()
@@ -534,10 +639,17 @@ void RightToLeftTest::selectionsCoverTheirCharacters_data()
     QTest::newRow("digits and Hebrew") << QStringLiteral("שלום abc 123 עולם") << QStringLiteral("23 עו");
     QTest::newRow("across the rows of a wrapped line") << QStringLiteral("שלום עולם ").repeated(5)
             + QStringLiteral("סוף") << QStringLiteral("עולם שלום עולם");
+    QTest::newRow("two letters inside an Arabic word")
+        << QStringLiteral("مرحبا بالعالم يا صديقي") << QStringLiteral("عال");
+    QTest::newRow("from inside an Arabic word to inside another")
+        << QStringLiteral("مرحبا بالعالم يا صديقي") << QStringLiteral("عالم يا صد");
+    QTest::newRow("part of a Devanagari conjunct") << QStringLiteral("नमस्ते") << QStringLiteral("स्");
 }
 
 // The highlight of a selection lies on exactly the characters it holds, wherever each
-// is drawn: a stretch of the text can show as several pieces of a row.
+// is drawn: a stretch of the text can show as several pieces of a row. The selected
+// text is drawn as Qt draws a selection: a word selected in part keeps its joined
+// letters and its width.
 void RightToLeftTest::selectionsCoverTheirCharacters()
 {
     QFETCH(QString, line);
@@ -562,6 +674,11 @@ void RightToLeftTest::selectionsCoverTheirCharacters()
             if (!under)
                 continue;
             const int offset = row.inLine(*under);
+            // Qt and the box split a syllable's width among its characters otherwise: one
+            // the selection cuts is only drawn as unselected outside the highlight (below).
+            const auto [syllableStart, syllableEnd] = syllableAround(line, offset);
+            if ((syllableStart < first && first < syllableEnd) || (syllableStart < end && end < syllableEnd))
+                continue;
             // The highlight shows at the top or the bottom of the row: a letter may reach
             // one of them (Liberation Mono's lamed reaches the top), not both.
             const int top = qt.rowTop(i);
@@ -574,6 +691,27 @@ void RightToLeftTest::selectionsCoverTheirCharacters()
                         .arg(qt.textLeft() + x)
                         .arg(i)
                         .arg(describe(line, offset), highlighted ? "highlighted" : "not highlighted")));
+        }
+    }
+    // Outside the highlight the line is drawn as without the selection, which the table
+    // above shows drawn as Qt draws it: the letters beside the selection's edges keep
+    // their joined forms and the words their widths.
+    fixture->other()->setFocus();
+    box->viewport()->repaint();
+    const QImage unselected = box->viewport()->grab().toImage();
+    const int rowHeight = int(box->SendScintilla(Sci::SCI_TEXTHEIGHT, 0));
+    for (int i = 0; i < qt.rowCount(); ++i) {
+        const int top = qt.rowTop(i);
+        for (int x = 0; x < shot.width(); ++x) {
+            if (shot.pixel(x, top) == highlight || shot.pixel(x, top + rowHeight - 1) == highlight)
+                continue;
+            for (int y = top; y < top + rowHeight; ++y) {
+                QVERIFY2(shot.pixel(x, y) == unselected.pixel(x, y),
+                    qPrintable(QStringLiteral("x %1, y %2 of row %3 is drawn otherwise than unselected")
+                                   .arg(x)
+                                   .arg(y)
+                                   .arg(i)));
+            }
         }
     }
 }
