@@ -164,6 +164,11 @@ const std::string& proseText(std::size_t size, ProseScript script)
 void benchLayOutProse(benchmark::State& state, std::size_t size, ProseScript script)
 {
     const std::string& text = proseText(size, script);
+    // The first text of a script in a process also finds the fallback fonts it needs
+    // (for a character no installed font has, Qt opens every one, about 0.1 s in all):
+    // a cost once a process, whatever the size, paid here before the timing, as the
+    // select row's first paste pays it.
+    pasteAndSettle(text);
     for (auto _ : state) {
         state.PauseTiming();
         pasteAndSettle("");
