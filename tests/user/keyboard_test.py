@@ -12,6 +12,12 @@ import sys
 import time
 
 
+# A program's first start on a busy machine (fonts not yet cached, other tests
+# compiling beside it) may take many seconds to show its window; a deadline costs
+# nothing when it is quick.
+START_TIMEOUT = 60.0
+
+
 def run(*args):
     return subprocess.run(args, check=True, capture_output=True, text=True).stdout
 
@@ -150,14 +156,14 @@ class Session:
     def __init__(self, program):
         self.process = subprocess.Popen([program])
         self.failures = []
-        self.window = find_window("Form1")
+        self.window = find_window("Form1", START_TIMEOUT)
         self.check(self.window is not None, "the window titled Form1 appears")
         if self.window is None:
             self.process.kill()
             return
         # Ready for a person once it is drawn: its text box white with the five lines.
         shot, drawn = shot_when(self.window, lambda shot: shot.text_box() is not None and bool(
-            shot.rows_of(dark, box_side(shot))))
+            shot.rows_of(dark, box_side(shot))), START_TIMEOUT)
         self.check(drawn, "the window shows its text box and text")
 
     def check(self, condition, what):

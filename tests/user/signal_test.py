@@ -12,6 +12,8 @@ import sys
 import tempfile
 import time
 
+from keyboard_test import START_TIMEOUT
+
 failures = []
 
 
@@ -76,14 +78,15 @@ def main():
     for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         name = signal.Signals(number).name
         process, errors = start(program)
-        check(wait_for(lambda: windows("Form1") and active(windows("Form1")[0])), f"{name}: the window appears")
+        check(wait_for(lambda: windows("Form1") and active(windows("Form1")[0]), START_TIMEOUT),
+              f"{name}: the window appears")
         process.send_signal(number)
         stop(process, errors, f"{name} closes the window")
 
     # The error box open: the edit box (Tab from the text box, past both buttons) gets
     # "abc", then the select button.
     process, errors = start(program)
-    check(wait_for(lambda: windows("Form1")), "error box: the window appears")
+    check(wait_for(lambda: windows("Form1"), START_TIMEOUT), "error box: the window appears")
     window = windows("Form1")[0]
     key(window, "Tab", "Tab", "Tab")
     subprocess.run(["xdotool", "type", "abc"], check=True)
@@ -94,7 +97,7 @@ def main():
 
     # As `nohup tintpad` runs it: SIGHUP ignored, then SIGTERM still ends it.
     process, errors = start(program, ignored=(signal.SIGHUP,))
-    check(wait_for(lambda: windows("Form1")), "nohup: the window appears")
+    check(wait_for(lambda: windows("Form1"), START_TIMEOUT), "nohup: the window appears")
     process.send_signal(signal.SIGHUP)
     # Nothing is to happen: a second is given for it not to.
     time.sleep(1)
