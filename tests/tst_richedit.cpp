@@ -43,6 +43,8 @@ private slots:
     void coloursStayWithTheirCharactersWhileEditing();
     void positionsCountBytesOfNonAsciiText();
     void lineBreaksAreCrLf();
+    void lineBreaksOfAnyKindBecomeCrLf_data();
+    void lineBreaksOfAnyKindBecomeCrLf();
     void linesAreTheLaidOutLines();
     void linesBelowTheViewAreFoundBeforeTheBoxHasWrappedThem();
     void inputMethodsSeeTheCaretsLine_data();
@@ -208,6 +210,38 @@ void TestRichEdit::lineBreaksAreCrLf()
     box->SetSelStart(0);
     box->SetSelText("p\nq");
     QCOMPARE(bytes(box->Text()).left(6), QByteArray("p\r\nqa\r"));
+}
+
+void TestRichEdit::lineBreaksOfAnyKindBecomeCrLf_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("next line") << QStringLiteral("a\u0085b") << QByteArray("a\r\nb");
+    QTest::newRow("line separator") << QStringLiteral("a\u2028b") << QByteArray("a\r\nb");
+    QTest::newRow("paragraph separator") << QStringLiteral("a\u2029b") << QByteArray("a\r\nb");
+    QTest::newRow("vertical tab") << QString("a\vb") << QByteArray("a\r\nb");
+    QTest::newRow("form feed") << QString("a\fb") << QByteArray("a\r\nb");
+    QTest::newRow("each its own") << QStringLiteral("\r\u2028\n\u0085\r\n")
+                                  << QByteArray("\r\n\r\n\r\n\r\n\r\n");
+    // The same first bytes in UTF-8, other characters.
+    QTest::newRow("neighbours") << QStringLiteral("\u00a9\u2026\u202a\u2027")
+                                << QStringLiteral("\u00a9\u2026\u202a\u2027").toUtf8();
+}
+
+// Pasted plain text and text set from the program alike.
+void TestRichEdit::lineBreaksOfAnyKindBecomeCrLf()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, expected);
+    box->SetText(std::string());
+    QApplication::clipboard()->setText(text);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(bytes(box->Text()), expected);
+    QCOMPARE(box->SelStart(), expected.size());
+
+    box->SetText(text.toStdString());
+    QCOMPARE(bytes(box->Text()), expected);
 }
 
 void TestRichEdit::linesAreTheLaidOutLines()

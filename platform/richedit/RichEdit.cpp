@@ -184,7 +184,7 @@ std::string_view TRichEdit::TextView() const
 void TRichEdit::SetText(const AnsiString& text)
 {
     PutCompositionAside();
-    const bool convert = !HasCrLfLineBreaksOnly(text);
+    const bool convert = !NeedsNoLineBreakConversion(text);
     const AnsiString converted = convert ? WithCrLfLineBreaks(text) : AnsiString();
     const AnsiString& newText = convert ? converted : text;
     batch_.Discard();
