@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMenu>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QTest>
@@ -40,6 +41,15 @@ const std::map<QString, Key>& keys()
         { "delete", { Qt::Key_Delete, Qt::NoModifier } },
         { "return", { Qt::Key_Return, Qt::NoModifier } },
         { "end", { Qt::Key_End, Qt::ControlModifier } },
+        // Keys other Scintilla-based editors bind, which Qt's text boxes leave alone.
+        { "lower-case", { Qt::Key_U, Qt::ControlModifier } },
+        { "upper-case", { Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier } },
+        { "swap-lines", { Qt::Key_T, Qt::ControlModifier } },
+        { "copy-line", { Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier } },
+        { "duplicate", { Qt::Key_D, Qt::ControlModifier } },
+        { "cut-line", { Qt::Key_L, Qt::ControlModifier } },
+        { "delete-line", { Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier } },
+        { "rectangle", { Qt::Key_Right, Qt::AltModifier | Qt::ShiftModifier } },
     };
     return named;
 }
@@ -113,7 +123,8 @@ private:
 void TestEditingColours::editingKeepsColours_data()
 {
     // Steps: "text T" replaces everything; "select S L"; "caret P"; "colour r|b|g|f|.";
-    // "type T"; a key named in keys(); "drop P" drops the clipboard at P;
+    // "type T"; a key named in keys(); "menu ITEM" chooses the context menu's item of that
+    // name; "drop P" drops the clipboard at P;
     // "expect TEXT LETTERS" checks the box (TEXT with \n for CR LF, "" for empty).
     QTest::addColumn<QStringList>("steps");
 
@@ -148,6 +159,15 @@ void TestEditingColours::editingKeepsColours_data()
     QTest::newRow("line breaks keep their place and colour")
         << QStringList { "text one\r\ntwo", "select 0 5", "colour b", "select 0 5", "cut", "caret 3", "paste",
                "expect twoone\r\n ...bbbbb", "undo", "undo", "expect one\r\ntwo bbbbb..." };
+    QTest::newRow("keys that would rewrite coloured text do nothing")
+        << QStringList { "text one\r\ntwo", "select 0 3", "colour r", "select 5 1", "copy", "select 0 2",
+               "upper-case", "lower-case", "caret 6", "swap-lines", "duplicate", "cut-line", "delete-line",
+               "copy-line", "paste", "rectangle", "type x", "expect one\r\nttxwo rrr......." };
+    QTest::newRow("the context menu's items act as their keys") << QStringList { "text one two", "select 0 3",
+        "colour r", "menu select-all", "menu edit-cut", "expect \"\" \"\"", "menu edit-undo",
+        "expect one_two rrr....", "menu edit-redo", "expect \"\" \"\"", "menu edit-paste",
+        "expect one_two rrr....", "select 0 4", "menu edit-copy", "caret 7", "menu edit-paste",
+        "expect one_twoone_ rrr....rrr.", "select 3 4", "menu edit-delete", "expect oneone_ rrrrrr." };
     QTest::newRow("dropped text keeps its colours and undoes")
         << QStringList { "text one two", "select 4 3", "colour b", "select 4 3", "copy", "drop 0",
                "expect twoone_two bbb....bbb", "undo", "expect one_two ....bbb" };
@@ -182,6 +202,15 @@ void TestEditingColours::run(const QString& step)
         box->SelAttributes()->SetColor(ColorLetters::colorOf(rest.at(0).toLatin1()));
     } else if (verb == "type") {
         QTest::keyClicks(box, rest);
+    } else if (verb == "menu") {
+        // Opened from the keyboard, as Shift+F10 opens it; the item chosen by its name.
+        QTest::keyClick(box, Qt::Key_F10, Qt::ShiftModifier);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY2(menu, "the context menu opens");
+        auto* item = menu->findChild<QAction*>(rest);
+        QVERIFY2(item && item->isEnabled(), qPrintable(rest + " is there to choose"));
+        menu->close();
+        item->trigger();
     } else if (verb == "drop") {
         dropClipboardAt(number(1));
     } else if (verb == "expect") {

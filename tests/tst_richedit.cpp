@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QInputMethodQueryEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QVBoxLayout>
 #include <memory>
@@ -49,6 +50,8 @@ private slots:
     void linesBelowTheViewAreFoundBeforeTheBoxHasWrappedThem();
     void inputMethodsSeeTheCaretsLine_data();
     void inputMethodsSeeTheCaretsLine();
+    void contextMenuIsQtsOwn_data();
+    void contextMenuIsQtsOwn();
     void tabMovesTheFocus();
     void selectionIsHiddenWithoutTheFocus();
 
@@ -347,6 +350,71 @@ void TestRichEdit::inputMethodsSeeTheCaretsLine()
     QCOMPARE(askAsAnInputMethod(box, Qt::ImAnchorPosition).toInt(), anchorOffset);
     QCOMPARE(askAsAnInputMethod(box, Qt::ImCurrentSelection).toString(),
         surrounding.mid(std::min(cursor, anchorOffset), std::abs(cursor - anchorOffset)));
+}
+
+// The items of a menu, as "text|enabled" with the separators as "-".
+QStringList itemsOf(const QMenu* menu)
+{
+    QStringList items;
+    for (const QAction* action : menu->actions())
+        items << (action->isSeparator() ? QString("-")
+                                        : action->text() + '|' + (action->isEnabled() ? "on" : "off"));
+    return items;
+}
+
+void TestRichEdit::contextMenuIsQtsOwn_data()
+{
+    // The same text, selection and clipboard in the box and in Qt's line edit; what each
+    // can undo is made the same by one typed letter, or none.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("selStart");
+    QTest::addColumn<int>("selLength");
+    QTest::addColumn<bool>("typed");
+    QTest::addColumn<QString>("clipboard");
+
+    QTest::newRow("as it starts") << "one two" << 0 << 0 << false << "";
+    QTest::newRow("something selected") << "one two" << 4 << 3 << false << "";
+    QTest::newRow("after typing, with text to paste") << "one two" << 1 << 0 << true << "pasted";
+    QTest::newRow("empty") << "" << 0 << 0 << false << "pasted";
+}
+
+// Item for item, the words, the shortcuts beside them and which are enabled are those of
+// the menu Qt gives its line edit in the same state.
+void TestRichEdit::contextMenuIsQtsOwn()
+{
+    QFETCH(QString, text);
+    QFETCH(int, selStart);
+    QFETCH(int, selLength);
+    QFETCH(bool, typed);
+    QFETCH(QString, clipboard);
+    if (clipboard.isEmpty())
+        QApplication::clipboard()->clear();
+    else
+        QApplication::clipboard()->setText(clipboard);
+    box->SetText(text.toStdString());
+    other->setText(text);
+    if (typed) {
+        box->SetSelStart(selStart);
+        QTest::keyClick(box, Qt::Key_X);
+        other->setCursorPosition(selStart);
+        QTest::keyClick(other, Qt::Key_X);
+    } else {
+        box->SetSelStart(selStart);
+        box->SetSelLength(selLength);
+        other->setSelection(selStart, selLength);
+    }
+
+    const std::unique_ptr<QMenu> qts(other->createStandardContextMenu());
+    QStringList expected = itemsOf(qts.get());
+    // The line edit's own additions where a style or a locale asks for them.
+    while (expected.size() > 9)
+        expected.removeLast();
+    QTest::keyClick(box, Qt::Key_F10, Qt::ShiftModifier);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY2(menu, "Shift+F10 opens the menu");
+    const QStringList items = itemsOf(menu);
+    menu->close();
+    QCOMPARE(items, expected);
 }
 
 void TestRichEdit::tabMovesTheFocus()

@@ -4,12 +4,16 @@
 #include "core/Fonts.h"
 #include "richedit/ColorsFormat.h"
 #include "richedit/LineBreaks.h"
+#include "richedit/RichEditContextMenu.h"
 #include "richedit/RichEditInputMethod.h"
 #include "richedit/RichEditLines.h"
 #include "richedit/RichTextMime.h"
 #include "richedit/ScintillaWorkarounds.h"
 #include "richedit/TextAttributes.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QFont>
 #include <QInputMethodEvent>
@@ -24,6 +28,40 @@ namespace {
 
 // Inserting and laying out less than this is over before anyone could notice the pointer.
 constexpr qsizetype LargePaste = 1 << 20;
+
+constexpr int Ctrl = QsciScintillaBase::SCMOD_CTRL;
+constexpr int CtrlShift = QsciScintillaBase::SCMOD_CTRL | QsciScintillaBase::SCMOD_SHIFT;
+constexpr int AltShift = QsciScintillaBase::SCMOD_ALT | QsciScintillaBase::SCMOD_SHIFT;
+
+// Keys Scintilla binds that Qt's own text boxes leave alone. Those that rewrite lines or
+// change case put new text in place of the old, which takes the colour of the text before
+// it, and a line cut or copied by them reaches the clipboard without its colours; the
+// rectangular selections copy as plain text; zooming changes the laid-out lines that the
+// select command counts. A colour is part of the text, so no key may drop one.
+constexpr struct
+{
+    int key;
+    int modifiers;
+} EngineOnlyKeys[] = {
+    { 'T', Ctrl }, // transpose lines
+    { 'T', CtrlShift }, // copy the line
+    { 'D', Ctrl }, // duplicate the selection or line
+    { 'U', Ctrl }, // lower case
+    { 'U', CtrlShift }, // upper case
+    { 'L', Ctrl }, // cut the line
+    { 'L', CtrlShift }, // delete the line
+    { QsciScintillaBase::SCK_ADD, Ctrl }, // zoom
+    { QsciScintillaBase::SCK_SUBTRACT, Ctrl },
+    { QsciScintillaBase::SCK_DIVIDE, Ctrl },
+    { QsciScintillaBase::SCK_UP, AltShift }, // rectangular selections
+    { QsciScintillaBase::SCK_DOWN, AltShift },
+    { QsciScintillaBase::SCK_LEFT, AltShift },
+    { QsciScintillaBase::SCK_RIGHT, AltShift },
+    { QsciScintillaBase::SCK_HOME, AltShift },
+    { QsciScintillaBase::SCK_END, AltShift },
+    { QsciScintillaBase::SCK_PRIOR, AltShift },
+    { QsciScintillaBase::SCK_NEXT, AltShift },
+};
 
 } // namespace
 
@@ -82,6 +120,8 @@ void TRichEdit::configure()
     // which every styling call walks it; a page's worth keeps styling linear.
     SendScintilla(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
     SendScintilla(SCI_HIDESELECTION, 1);
+    for (const auto& key : EngineOnlyKeys)
+        SendScintilla(SCI_CLEARCMDKEY, key.key | (key.modifiers << 16));
     // Scintilla binds Ctrl+Shift+Z to redo only on macOS; desktop users here expect it beside Ctrl+Y.
     SendScintilla(SCI_ASSIGNCMDKEY, 'Z' | ((SCMOD_CTRL | SCMOD_SHIFT) << 16), long(SCI_REDO));
     // Home and End keep to the laid-out line, as in other text boxes; pressed again where
@@ -239,6 +279,35 @@ void TRichEdit::SetSelText(const AnsiString& text)
     setSelection({ caret, caret }, true);
 }
 
+bool TRichEdit::CanPaste() const
+{
+    const QMimeData* offered = QApplication::clipboard()->mimeData();
+    return offered && canInsertFromMimeData(offered);
+}
+
+void TRichEdit::ClearSelection()
+{
+    // Scintilla's Clear deletes the character after the caret when nothing is selected.
+    if (SelLength() > 0)
+        runEditCommand(SCI_CLEAR);
+}
+
+QMenu* TRichEdit::CreateStandardContextMenu()
+{
+    return new RichEditContextMenu(this);
+}
+
+// A command of the menu runs outside the event that would have made its key's change
+// complete, so it completes the change itself.
+void TRichEdit::runEditCommand(unsigned int command)
+{
+    composition_.CommitWhereItStands();
+    flush();
+    SendScintilla(command);
+    changes_.Complete();
+    changes_.Pasting(std::nullopt);
+}
+
 void TRichEdit::BeginUpdate()
 {
     PutCompositionAside();
@@ -392,6 +461,13 @@ QMimeData* TRichEdit::toMimeData(const QByteArray& text, bool rectangular) const
 // composing text follows the caret.
 void TRichEdit::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        const QPoint caret = inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        QContextMenuEvent menuEvent(
+            QContextMenuEvent::Keyboard, caret, mapToGlobal(caret), event->modifiers());
+        contextMenuEvent(&menuEvent);
+        return;
+    }
     if (composition_.Active()) {
         const QString typed = event->text();
         const bool typesText = !typed.isEmpty() && (typed.front().isPrint() || typed.front() == u'\r')
@@ -460,6 +536,15 @@ void TRichEdit::changeEvent(QEvent* event)
     QsciScintillaBase::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         applyPalette();
+}
+
+// The menu of Qt's text boxes in place of Scintilla's own. From the keyboard (the Menu
+// key, or Shift+F10 as on other desktops' text boxes) it opens at the caret.
+void TRichEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    composition_.CommitWhereItStands();
+    CreateStandardContextMenu()->popup(event->globalPos());
+    event->accept();
 }
 
 void TRichEdit::inputMethodEvent(QInputMethodEvent* event)

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+class QMenu;
 class TRichEditLines;
 class TTextAttributes;
 
@@ -76,6 +77,23 @@ public:
     // Replaces the selection as typing would: line breaks become CR LF, colour by
     // the insertion rule, the caret after the new text.
     void SetSelText(const AnsiString& text);
+
+    // What the context menu's items do, each as its key would.
+    bool ReadOnly() const { return SendScintilla(SCI_GETREADONLY) != 0; }
+    bool CanUndo() const { return SendScintilla(SCI_CANUNDO) != 0; }
+    bool CanRedo() const { return SendScintilla(SCI_CANREDO) != 0; }
+    // Whether the clipboard holds anything the box pastes.
+    bool CanPaste() const;
+    void Undo() { runEditCommand(SCI_UNDO); }
+    void Redo() { runEditCommand(SCI_REDO); }
+    void CutToClipboard() { runEditCommand(SCI_CUT); }
+    void CopyToClipboard() { runEditCommand(SCI_COPY); }
+    void PasteFromClipboard() { runEditCommand(SCI_PASTE); }
+    // Deletes the selected text, if any.
+    void ClearSelection();
+    void SelectAll() { runEditCommand(SCI_SELECTALL); }
+    // The context menu the box shows, its items enabled for the box as it is now.
+    QMenu* CreateStandardContextMenu();
 
     TTextAttributes* SelAttributes() const { return selAttributes_.get(); }
     TRichEditLines* Lines() const
@@ -137,6 +155,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     void changeEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
@@ -149,6 +168,7 @@ private:
     void flush();
     int pendingOrBoxStyleAt(int position) const;
     void onUpdateUi(int updated);
+    void runEditCommand(unsigned int command);
 
     std::unique_ptr<TRichEditLines> lines_;
     std::unique_ptr<TTextAttributes> selAttributes_;
