@@ -40,6 +40,8 @@ private slots:
     void lineNumberThatIsNoIntegerChangesNothing_data();
     void lineNumberThatIsNoIntegerChangesNothing();
     void wrappedLineIsSelectedExactly();
+    void selectedLineIsInView_data();
+    void selectedLineIsInView();
     void focusStaysOnTheButton();
 
 private:
@@ -269,6 +271,44 @@ void TestForm::wrappedLineIsSelectedExactly()
     clickButton(fixture->form()->Button2);
     QCOMPARE(box->SelText(), box->Lines()->Strings(1));
     QCOMPARE(box->SelStart(), int(box->Lines()->Strings(0).size()));
+}
+
+void TestForm::selectedLineIsInView_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("lineNumber");
+
+    QByteArray lines;
+    for (int i = 0; i < 100; ++i)
+        lines += "line " + QByteArray::number(i) + "\r\n";
+    QTest::newRow("a line ending in a line break") << lines << "10";
+    // Its line 10 is a row of a word wider than the box, which ends where row 11 begins.
+    QTest::newRow("a wrapped part of a long word") << QByteArray(5000, 'a') << "10";
+}
+
+// Whatever the box showed before, the line the command selects is in view, fuchsia.
+void TestForm::selectedLineIsInView()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, lineNumber);
+    TRichEdit* box = fixture->box();
+    box->SetText(text.toStdString());
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+    fixture->form()->Edit1->setText(lineNumber);
+
+    clickButton(fixture->form()->Button2);
+
+    QCOMPARE(box->SelLength(), int(box->Lines()->Strings(lineNumber.toInt()).size()));
+    const QImage shown = box->grab().toImage();
+    int fuchsiaPixels = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor pixel = shown.pixelColor(x, y);
+            fuchsiaPixels += pixel.red() > 170 && pixel.blue() > 170 && pixel.green() < 90;
+        }
+    }
+    QVERIFY2(fuchsiaPixels > 20, qPrintable(QString::number(fuchsiaPixels) + " fuchsia pixels in view"));
 }
 
 void TestForm::focusStaysOnTheButton()

@@ -96,8 +96,23 @@ void StyleBatch::WriteSelection()
     }
     if (scroll_) {
         box_->SendScintilla(QsciScintillaBase::SCI_SCROLLCARET);
+        scrollSelectionsEndIntoView();
         scroll_ = false;
     }
+}
+
+// A selection that ends where a long line wraps has its caret at the start of the next
+// row, and Scintilla scrolls only that row into view; the selected row above it must
+// show as well, or what was just selected may lie out of view.
+void StyleBatch::scrollSelectionsEndIntoView()
+{
+    const long caret = box_->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    const long anchor = box_->SendScintilla(QsciScintillaBase::SCI_GETANCHOR);
+    if (caret <= anchor)
+        return;
+    const long lastCharacter = box_->SendScintilla(QsciScintillaBase::SCI_POSITIONBEFORE, caret);
+    // The first position is the one Scintilla makes sure of, the second as far as it can.
+    box_->SendScintilla(QsciScintillaBase::SCI_SCROLLRANGE, static_cast<unsigned long>(lastCharacter), caret);
 }
 
 std::optional<int> StyleBatch::PendingStyleAt(int position) const

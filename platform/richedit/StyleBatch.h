@@ -85,6 +85,7 @@ public:
 private:
     void findChanges(const BoxStyles& styles, const std::vector<std::pair<int, int>>& kept);
     void clearColors();
+    void scrollSelectionsEndIntoView();
 
     QsciScintillaBase* box_;
     const BoxStyles& styles_;
