@@ -89,9 +89,13 @@ StyleBatch::StyleBatch(QsciScintillaBase* box, const BoxStyles& styles)
 void StyleBatch::WriteSelection()
 {
     if (selection_) {
+        // The program's own selections leave X11's primary selection to what the user
+        // selected, here or in another program, as in Qt's text boxes.
+        box_->SendScintilla(QsciScintillaBase::SCI_SETSELECTIONCLAIMSPRIMARY, 0UL);
         // Unlike SCI_SETSEL, these leave scrolling to the caller.
         box_->SendScintilla(QsciScintillaBase::SCI_SETANCHOR, selection_->anchor);
         box_->SendScintilla(QsciScintillaBase::SCI_SETCURRENTPOS, selection_->caret);
+        box_->SendScintilla(QsciScintillaBase::SCI_SETSELECTIONCLAIMSPRIMARY, 1UL);
         selection_.reset();
     }
     if (scroll_) {

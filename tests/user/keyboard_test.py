@@ -210,8 +210,55 @@ def check_dialog_hints(check, window, box):
           "the window manager lets it be neither maximised nor resized (_NET_WM_ALLOWED_ACTIONS)")
 
 
+# What another program has selected when Tintpad starts: X11's primary selection.
+ELSEWHERE = "selected elsewhere"
+
+
+def primary_selection():
+    return subprocess.run(["xclip", "-selection", "primary", "-o"], capture_output=True, text=True,
+                          timeout=10).stdout
+
+
+def program_windows():
+    return subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "tintpad"],
+                          capture_output=True, text=True).stdout.split()
+
+
+def choose_from_menu(check, opener, *choice):
+    """Opens the context menu with opener (xdotool's words), waits for it to show and
+    presses the keys of choice in it; whether it showed."""
+    shown_before = len(program_windows())
+    run("xdotool", *opener)
+    opened = wait_for(lambda: len(program_windows()) > shown_before)
+    check(opened, f"{' '.join(opener)} opens the text box's menu")
+    if opened:
+        run("xdotool", "key", *choice)
+        wait_for(lambda: len(program_windows()) == shown_before)
+
+
+def check_context_menu(check, window, side, scale):
+    """The text box's menu from the Menu key, Shift+F10 and the right button, each item
+    chosen from the keyboard: Select All (the last item), Cut (its letter t), then Undo
+    (its letter u), which gives the text back in its colours."""
+    shot = Shot(window)
+    left, top, right, bottom = shot.text_box()
+    place = dict(line.split("=") for line in run("xdotool", "getwindowgeometry", "--shell", window).split())
+    x, y = int(place["X"]) + (left + right) // 2, int(place["Y"]) + (top + bottom) // 2
+    run("xdotool", "windowactivate", "--sync", window, "mousemove", "--sync", str(x), str(y), "click", "1")
+    choose_from_menu(check, ["key", "Menu"], "Up", "Return")
+    choose_from_menu(check, ["key", "shift+F10"], "t")
+    # Nothing left but the caret, a line of dark pixels.
+    shot, emptied = shot_when(window, lambda shot: len(shot.rows_of(dark, side)) < 100 * scale and not any(
+        shot.rows_of(colour, side) for colour in (red, blue, fuchsia)))
+    check(emptied, "Select All from the Menu key, then Cut from Shift+F10, empty the text box")
+    choose_from_menu(check, ["click", "3"], "u")
+    shot, back = shot_when(window, lambda shot: bool(shot.rows_of(red, side)) and bool(shot.rows_of(dark, side)))
+    check(back, "Undo from the right button's menu brings the text back in its colours")
+
+
 def main():
     scale = float(os.environ.get("QT_SCALE_FACTOR", "1"))
+    subprocess.run(["xclip", "-selection", "primary", "-i"], input=ELSEWHERE, text=True, check=True, timeout=10)
     session = Session(sys.argv[1])
     if session.window is None:
         return 1
@@ -219,6 +266,8 @@ def main():
     shot = Shot(window)
     # The box's white inside keeps the designed 185 by 137 shape (less its frame) at any
     # scale the fonts give the form.
+    check(primary_selection() == ELSEWHERE,
+          f"another program's primary selection is its own after the start ({primary_selection()!r})")
     left, top, right, bottom = shot.text_box()
     width, height = right - left + 1, bottom - top + 1
     check(abs(width / height - 185 / 137) < 0.05, f"the text box keeps its designed shape ({width}x{height})")
@@ -247,6 +296,8 @@ def main():
     if fuchsias:
         check(abs(middle(fuchsias) - three_row) < 6 * scale, "the fuchsia text is on the third line")
     check(not shot.rows_of(green, side), "no green is left on the third line")
+    check(primary_selection() == ELSEWHERE,
+          f"the commands' selections leave the primary selection alone ({primary_selection()!r})")
     box_before = shot.region(side)
 
     keys(window, "Tab")
@@ -260,6 +311,7 @@ def main():
         check(wait_for(lambda: find_window("tintpad", timeout=0) is None), "Enter closes the error box")
     shot, unchanged = shot_when(window, lambda shot: shot.region(side) == box_before)
     check(unchanged, "the box is unchanged")
+    check_context_menu(check, window, side, scale)
     return session.close()
 
 
