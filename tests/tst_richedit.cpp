@@ -52,6 +52,7 @@ private slots:
     void inputMethodsSeeTheCaretsLine();
     void contextMenuIsQtsOwn_data();
     void contextMenuIsQtsOwn();
+    void caretScrolledIntoViewBeforeTheBoxShowsIsInView();
     void tabMovesTheFocus();
     void selectionIsHiddenWithoutTheFocus();
 
@@ -415,6 +416,22 @@ void TestRichEdit::contextMenuIsQtsOwn()
     const QStringList items = itemsOf(menu);
     menu->close();
     QCOMPARE(items, expected);
+}
+
+// As the form does it: the caret put at the start and scrolled into view while the
+// window is still hidden, in a font whose lines are taller than Qt's default widget size.
+void TestRichEdit::caretScrolledIntoViewBeforeTheBoxShowsIsInView()
+{
+    QWidget hidden;
+    auto* tall = new TRichEdit(&hidden);
+    tall->SetFontHeight(-40);
+    tall->setGeometry(10, 10, 185, 137);
+    tall->SetText("one\r\ntwo\r\nthree\r\nfour\r\nfive\r\n");
+    tall->Perform(EM_SETSEL, 0, 0);
+    tall->Perform(EM_SCROLLCARET, 0, 0);
+    hidden.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&hidden));
+    QCOMPARE(tall->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE), 0L);
 }
 
 void TestRichEdit::tabMovesTheFocus()

@@ -323,6 +323,11 @@ void TRichEdit::EndUpdate()
 
 void TRichEdit::flush()
 {
+    // Before the box is first shown, Scintilla's view has a size of Qt's default rather
+    // than the box's, a line high or less: a caret scrolled into view there scrolls the
+    // text of a tall font by a line. The scrolling is done again once the box has its size.
+    if (batch_.ScrollPending() && testAttribute(Qt::WA_PendingResizeEvent))
+        scrollCaretWhenSized_ = true;
     if (batch_.HasColors())
         changes_.RecordColorChange(batch_.WriteColors(styles_));
     batch_.WriteSelection();
@@ -492,6 +497,12 @@ void TRichEdit::resizeEvent(QResizeEvent* event)
     // Another width has every line wrapped again.
     if (event->size().width() != event->oldSize().width())
         caretKeys_.RewrapStarted();
+    if (scrollCaretWhenSized_) {
+        scrollCaretWhenSized_ = false;
+        batch_.ScrollCaret();
+        if (!batch_.Gathering())
+            flush();
+    }
 }
 
 // As in Qt's own text boxes, a click commits what is being composed where it stands.

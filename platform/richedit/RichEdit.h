@@ -185,6 +185,8 @@ private:
     RichEditCaretKeys caretKeys_;
     // Put aside by whatever reads the box, const or not.
     mutable RichEditComposition composition_;
+    // A caret scrolled into view before the box had its size, to be scrolled again.
+    bool scrollCaretWhenSized_ = false;
     // The selection last reported as changed, while something is composed.
     std::optional<TextSelection> reportedSelection_;
 };

@@ -57,6 +57,7 @@ public:
     }
     const std::optional<TextSelection>& PendingSelection() const { return selection_; }
     void ScrollCaret() { scroll_ = true; }
+    bool ScrollPending() const { return scroll_; }
     // Hands the gathered selection and scrolling to the box.
     void WriteSelection();
 
