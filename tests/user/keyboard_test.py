@@ -143,6 +143,20 @@ def box_side(shot):
     return box[2] + 3 if box else shot.width
 
 
+def what_was_seen(process, title):
+    """What there was instead of a visible window: the program's state, its windows of
+    that title and their map state, and the windows the window manager manages."""
+    code = process.poll()
+    lines = ["the program " + ("still runs" if code is None else f"ended with exit code {code}")]
+    for window in subprocess.run(["xdotool", "search", "--name", f"^{title}$"], capture_output=True,
+                                 text=True).stdout.split():
+        state = re.search(r"Map State: (\w+)", run("xwininfo", "-id", window))
+        lines.append(f"window {window} titled {title}: {state.group(1) if state else 'no map state'}")
+    lines.append("window manager's clients: "
+                 + subprocess.run(["xprop", "-root", "_NET_CLIENT_LIST"], capture_output=True, text=True).stdout.strip())
+    return "\n".join("     " + line for line in lines)
+
+
 # _MOTIF_WM_HINTS: flags, functions, decorations (the Motif window manager's bits).
 MWM_HINTS_FUNCTIONS, MWM_HINTS_DECORATIONS = 0x1, 0x2
 MWM_FUNC_ALL, MWM_FUNC_MINIMIZE, MWM_FUNC_MAXIMIZE = 0x1, 0x8, 0x10
@@ -159,6 +173,7 @@ class Session:
         self.window = find_window("Form1", START_TIMEOUT)
         self.check(self.window is not None, "the window titled Form1 appears")
         if self.window is None:
+            print(what_was_seen(self.process, "Form1"))
             self.process.kill()
             return
         # Ready for a person once it is drawn: its text box white with the five lines.
