@@ -1,6 +1,7 @@
 #include "FormFixture.h"
 
 #include <QPixmap>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -27,6 +28,8 @@ private slots:
 
     void drawsAtTheScreensDensity();
     void keepsTheDesignedProportions();
+    void controlsLieInsideTheWindowOnTheScreen_data();
+    void controlsLieInsideTheWindowOnTheScreen();
     void captionsFitTheirButtons_data();
     void captionsFitTheirButtons();
 
@@ -56,6 +59,42 @@ void TestHighDpi::keepsTheDesignedProportions()
     QCOMPARE(form->Button2->geometry(), scaled(280, 64, 75, 25));
     QCOMPARE(form->Edit1->x(), qRound(368 * scale));
     QCOMPARE(form->Edit1->width(), qRound(121 * scale));
+}
+
+void TestHighDpi::controlsLieInsideTheWindowOnTheScreen_data()
+{
+    QTest::addColumn<QString>("control");
+    for (const char* name : { "RichEdit1", "Button1", "Button2", "Edit1" })
+        QTest::newRow(name) << name;
+}
+
+// Whatever the fonts make of the controls, each lies wholly inside the window, and the
+// window, its frame included, wholly on the screen it opens on.
+void TestHighDpi::controlsLieInsideTheWindowOnTheScreen()
+{
+    QFETCH(QString, control);
+    TForm1* form = fixture->form();
+    const QWidget* widget = form->findChild<QWidget*>(control);
+    QVERIFY(widget);
+    const QRect inside(QPoint(0, 0), form->size());
+    QTRY_VERIFY2(inside.contains(widget->geometry()),
+        qPrintable(QString("%1 at %2,%3 %4x%5 in a window of %6x%7")
+                       .arg(control)
+                       .arg(widget->x())
+                       .arg(widget->y())
+                       .arg(widget->width())
+                       .arg(widget->height())
+                       .arg(form->width())
+                       .arg(form->height())));
+    const QRect screen = form->screen()->availableGeometry();
+    QTRY_VERIFY2(screen.contains(form->frameGeometry()),
+        qPrintable(QString("the window at %1,%2 %3x%4 on a screen of %5x%6")
+                       .arg(form->frameGeometry().x())
+                       .arg(form->frameGeometry().y())
+                       .arg(form->frameGeometry().width())
+                       .arg(form->frameGeometry().height())
+                       .arg(screen.width())
+                       .arg(screen.height())));
 }
 
 void TestHighDpi::captionsFitTheirButtons_data()

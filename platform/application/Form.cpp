@@ -12,6 +12,7 @@
 #include <QMetaMethod>
 #include <QMetaProperty>
 #include <QPalette>
+#include <QScreen>
 #include <QWindow>
 #include <algorithm>
 #include <vector>
@@ -43,6 +44,12 @@ void TForm::ApplyLayout()
     const int measured = MeasuredTextHeight();
     if (textHeight_ > 0 && measured != textHeight_)
         scaleControls(measured, textHeight_);
+    // Controls grown with their fonts would reach past a window of the designed size,
+    // so the window's inside grows with them; smaller controls leave it as designed.
+    if (textHeight_ > 0 && measured > textHeight_) {
+        growth_ = { measured, textHeight_ };
+        resize(grown(designedOuterSize_));
+    }
     applyTabOrder();
     bindControls();
     bindHandlers();
@@ -189,6 +196,12 @@ void TForm::invokeHandler(const QString& handlerName, TObject* sender)
     }
 }
 
+QSize TForm::grown(QSize size) const
+{
+    return { mulDiv(size.width(), growth_.first, growth_.second),
+        mulDiv(size.height(), growth_.first, growth_.second) };
+}
+
 void TForm::outerSizeToDesign()
 {
     const QWindow* window = windowHandle();
@@ -202,7 +215,22 @@ void TForm::outerSizeToDesign()
     if (frame.isNull())
         return;
     outerSizeFitted_ = true;
-    resize(designedOuterSize_.shrunkBy(frame));
+    const QSize inside = grown(designedOuterSize_.shrunkBy(frame));
+    const QRect available = screen()->availableGeometry();
+    // A window larger than its screen keeps its title bar and its buttons on the screen.
+    const QSize outer = inside.grownBy(frame).boundedTo(available.size());
+    resize(outer.shrunkBy(frame));
+    moveOntoScreen(QRect(frameGeometry().topLeft(), outer), available);
+}
+
+// The designed position holds where the whole window fits on its screen there;
+// elsewhere the window moves just enough to lie on the screen.
+void TForm::moveOntoScreen(const QRect& outer, const QRect& available)
+{
+    const QPoint onScreen(std::clamp(outer.x(), available.left(), available.right() + 1 - outer.width()),
+        std::clamp(outer.y(), available.top(), available.bottom() + 1 - outer.height()));
+    if (onScreen != outer.topLeft())
+        move(onScreen);
 }
 
 bool TForm::event(QEvent* event)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <utility>
 
 // The base of the program's windows. A form's layout is compiled into the program under
 // the form's class name (see FormLoader): applying it creates the controls, binds them to the form's
@@ -56,7 +57,9 @@ private:
     void bindControls();
     void bindHandlers();
     void invokeHandler(const QString& handlerName, TObject* sender);
+    QSize grown(QSize size) const;
     void outerSizeToDesign();
+    void moveOntoScreen(const QRect& outer, const QRect& available);
     bool event(QEvent* event) override;
 
     QString colorName_ = QStringLiteral("clBtnFace");
@@ -66,5 +69,7 @@ private:
     int textHeight_ = 0;
     QString onCreate_;
     QSize designedOuterSize_;
+    // How much the window's inside grows with its controls: measured over designed text height.
+    std::pair<int, int> growth_ { 1, 1 };
     bool outerSizeFitted_ = false;
 };

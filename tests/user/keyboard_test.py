@@ -251,6 +251,21 @@ def choose_from_menu(check, opener, *choice):
         wait_for(lambda: len(program_windows()) == shown_before)
 
 
+def window_on_screen(window):
+    """Whether the window, its frame included, lies wholly on the screen; and where."""
+    def geometry(*args):
+        info = run("xwininfo", *args)
+        return [int(re.search(pattern + r": *(-?\d+)", info).group(1))
+                for pattern in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")]
+    x, y, width, height = geometry("-id", window)
+    extents = re.findall(r"\d+", run("xprop", "-id", window, "_NET_FRAME_EXTENTS").partition("=")[2])
+    left, right, top, bottom = [int(e) for e in extents] if len(extents) == 4 else (0, 0, 0, 0)
+    _, _, screen_width, screen_height = geometry("-root")
+    outer = (x - left, y - top, x + width + right, y + height + bottom)
+    return outer[0] >= 0 and outer[1] >= 0 and outer[2] <= screen_width and outer[3] <= screen_height, \
+        f"{outer} on {screen_width}x{screen_height}"
+
+
 def check_context_menu(check, window, side, scale):
     """The text box's menu from the Menu key, Shift+F10 and the right button, each item
     chosen from the keyboard: Select All (the last item), Cut (its letter t), then Undo
@@ -267,7 +282,10 @@ def check_context_menu(check, window, side, scale):
         shot.rows_of(colour, side) for colour in (red, blue, fuchsia)))
     check(emptied, "Select All from the Menu key, then Cut from Shift+F10, empty the text box")
     choose_from_menu(check, ["click", "3"], "u")
-    shot, back = shot_when(window, lambda shot: bool(shot.rows_of(red, side)) and bool(shot.rows_of(dark, side)))
+    # The view follows the caret to the end of the text given back, where the top line
+    # may scroll away: any of the colours shows that the text came back coloured.
+    shot, back = shot_when(window, lambda shot: bool(shot.rows_of(dark, side)) and any(
+        shot.rows_of(colour, side) for colour in (red, blue, green)))
     check(back, "Undo from the right button's menu brings the text back in its colours")
 
 
@@ -283,6 +301,8 @@ def main():
     # scale the fonts give the form.
     check(primary_selection() == ELSEWHERE,
           f"another program's primary selection is its own after the start ({primary_selection()!r})")
+    on_screen, where = window_on_screen(window)
+    check(on_screen, f"the window lies wholly on the screen ({where})")
     left, top, right, bottom = shot.text_box()
     width, height = right - left + 1, bottom - top + 1
     check(abs(width / height - 185 / 137) < 0.05, f"the text box keeps its designed shape ({width}x{height})")
