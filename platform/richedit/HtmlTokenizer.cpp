@@ -68,8 +68,8 @@ void HtmlTokenizer::run()
 }
 
 // Hands on the text up to end with its references decoded and its NUL characters left
-// out, as a browser's tree drops them.
-void HtmlTokenizer::text(std::size_t end)
+// out, as a browser's tree drops them, or replaced.
+void HtmlTokenizer::text(std::size_t end, Nul nul)
 {
     while (at_ < end) {
         std::size_t stop = at_;
@@ -81,6 +81,8 @@ void HtmlTokenizer::text(std::size_t end)
         if (at_ == end)
             break;
         if (html_[at_] == '\0') {
+            if (nul == Nul::Replaced)
+                sink_.OnText(ReplacementCharacter);
             ++at_;
             continue;
         }
@@ -180,14 +182,26 @@ void HtmlTokenizer::startTag()
 
 void HtmlTokenizer::afterStartTag(std::string_view name)
 {
-    if (name == "plaintext") {
-        // The rest is text, as written.
-        sink_.OnText(html_.substr(at_));
-        at_ = html_.size();
-    } else if (isOneOf(name, RawTextElements)) {
+    if (sink_.InForeignContent())
+        return;
+    if (name == "plaintext")
+        plainText();
+    else if (isOneOf(name, RawTextElements))
         at_ = endOfRawText(name);
-    } else if (isOneOf(name, ReplaceableTextElements)) {
-        text(endOfRawText(name));
+    else if (isOneOf(name, ReplaceableTextElements))
+        text(endOfRawText(name), Nul::Replaced);
+}
+
+// The rest is text as written, but for its NUL characters.
+void HtmlTokenizer::plainText()
+{
+    while (at_ < html_.size()) {
+        const std::size_t nul = std::min(html_.find('\0', at_), html_.size());
+        if (nul > at_)
+            sink_.OnText(html_.substr(at_, nul - at_));
+        if (nul < html_.size())
+            sink_.OnText(ReplacementCharacter);
+        at_ = std::min(nul + 1, html_.size());
     }
 }
 

@@ -9,7 +9,8 @@
 // Splits pasted HTML into text and tags as HTML5's tokenizer does, in one pass over it:
 // comments, bogus comments (Word's <![if ...]>, </ b>, <?...>), document types and CDATA
 // sections give nothing; a '<' that starts no tag is text; NUL characters are dropped
-// from text; the contents of scripts, style sheets and the like are skipped whole;
+// from text, and replaced in the text of a textarea, a title or plaintext; the contents
+// of scripts, style sheets and the like are skipped whole, but in svg or math;
 // character references are decoded (HtmlCharacterReferences). Time and memory grow with
 // the length of the HTML whatever it holds: nothing is ever searched again.
 class HtmlTokenizer
@@ -39,6 +40,8 @@ public:
         virtual void OnEndTag(std::string_view name) = 0;
         // Whether start tags bring their attributes of this name (in lower case).
         virtual bool KeepsAttribute(std::string_view name) const = 0;
+        // Inside svg or math, where a style or script holds markup like any element.
+        virtual bool InForeignContent() const = 0;
     };
 
     static void Tokenize(std::string_view html, Sink& sink);
@@ -46,7 +49,11 @@ public:
 private:
     HtmlTokenizer(std::string_view html, Sink& sink);
     void run();
-    void text(std::size_t end);
+    // What text does with a NUL character: HTML5 drops it from a page's text, but
+    // replaces it in text that holds no tags.
+    enum class Nul { Dropped, Replaced };
+    void text(std::size_t end, Nul nul = Nul::Dropped);
+    void plainText();
     void tagOpen();
     void endTagOpen();
     void markupDeclaration();
