@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -504,41 +505,49 @@ void HtmlReader::reopenFormatting()
 // HTML5's adoption agency for a formatting element's end tag: the element ends where its
 // end tag stands, and a block opened inside it goes on without it (its text keeps the
 // colour it had). False when no such element is on the list: the end tag is then read
-// as any other.
+// as any other. However many rounds it takes, what follows from the open elements is
+// worked out again once.
 bool HtmlReader::adopt(int name)
 {
     if (currentIs(name) && formattingEntryOf(open_.back().serial) < 0) {
         pop();
         return true;
     }
+    int entry = lastFormattingEntry(name);
+    if (entry < 0)
+        return false;
+    int formatting = stackIndexOf(formatting_[std::size_t(entry)]);
+    if (formatting < 0) {
+        eraseFormattingEntry(entry);
+        return true;
+    }
+    if (formatting < current().scope)
+        return true;
+    const int changedFrom = formatting;
+    bool changed = false;
     for (int round = 0; round < AdoptionRounds; ++round) {
-        const int entry = lastFormattingEntry(name);
-        if (entry < 0)
-            return round > 0;
-        const int formatting = stackIndexOf(formatting_[std::size_t(entry)]);
-        if (formatting < 0) {
-            eraseFormattingEntry(entry);
-            return true;
-        }
-        if (formatting < current().scope)
-            return true;
         const int block = furthestBlockBelow(formatting);
         if (block < 0) {
+            if (changed)
+                attachFrom(changedFrom);
             eraseFormattingEntry(entry);
             popTo(formatting);
             return true;
         }
-        moveBelowBlock(entry, formatting, block);
+        if (!std::exchange(changed, true))
+            detachFrom(changedFrom);
+        std::tie(entry, formatting) = moveBelowBlock(entry, formatting, block);
     }
+    attachFrom(changedFrom);
     return true;
 }
 
-// The adoption agency's steps with a furthest block: other elements between the
+// A round of the adoption agency with a furthest block: other elements between the
 // formatting element and the block leave the open elements (formatting elements beyond
-// the first three too), and the formatting element moves below the block.
-void HtmlReader::moveBelowBlock(int entry, int formatting, int block)
+// the first three too), and the formatting element moves below the block. Gives where
+// its entry and the element are then.
+std::pair<int, int> HtmlReader::moveBelowBlock(int entry, int formatting, int block)
 {
-    detachFrom(formatting);
     int bookmark = entry;
     bool lastIsBlock = true;
     int node = block;
@@ -568,7 +577,7 @@ void HtmlReader::moveBelowBlock(int entry, int formatting, int block)
     formatting_.erase(formatting_.begin() + entry);
     bookmark -= entry < bookmark ? 1 : 0;
     formatting_.insert(formatting_.begin() + bookmark, movedEntry);
-    attachFrom(formatting);
+    return { bookmark, block };
 }
 
 // A link opened inside another ends the other first, as HTML5 ends it.

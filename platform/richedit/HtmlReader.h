@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // Reads the text and colours of HTML that another program put on the clipboard or
@@ -156,7 +157,7 @@ private:
     void clearFormattingToBoundary();
     void reopenFormatting();
     bool adopt(int name);
-    void moveBelowBlock(int entry, int formatting, int block);
+    std::pair<int, int> moveBelowBlock(int entry, int formatting, int block);
     void closeOpenLink();
     int lastFormattingEntry(int name) const;
     int formattingEntryOf(std::uint64_t serial) const;
