@@ -95,6 +95,7 @@ HtmlReader::HtmlReader()
     , tr_(nameId("tr"))
     , br_(nameId("br"))
     , a_(nameId("a"))
+    , style_(nameId("style"))
 {
 }
 
@@ -241,10 +242,40 @@ void HtmlReader::OnEndTag(std::string_view tagName)
     popTo(target);
 }
 
+// A style sheet's rules give colours to the elements after it (a browser applies them to
+// those before too, which Word's sheets, in the head, do not need).
+void HtmlReader::OnRawText(std::string_view text)
+{
+    if (currentIs(style_) && std::exchange(styleForScreens_, false))
+        sheet_.Add(text);
+}
+
+// A style element's media attribute: whether its sheet is for screens (none, all,
+// screen), not for print alone.
+bool HtmlReader::isForScreens(std::string_view media)
+{
+    std::string list(media);
+    std::transform(list.begin(), list.end(), list.begin(),
+        [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+    if (list.find_first_not_of(" \t\n\r\f") == std::string::npos)
+        return true;
+    for (std::size_t start = 0; start <= list.size();) {
+        const std::size_t comma = std::min(list.find(',', start), list.size());
+        std::string_view query = std::string_view(list).substr(start, comma - start);
+        query.remove_prefix(std::min(query.find_first_not_of(" \t\n\r\f"), query.size()));
+        if (query.starts_with("only "))
+            query.remove_prefix(5);
+        if (query.starts_with("all") || query.starts_with("screen") || query.starts_with("("))
+            return true;
+        start = comma + 1;
+    }
+    return false;
+}
+
 bool HtmlReader::KeepsAttribute(std::string_view name) const
 {
     return name == "style" || name == "color" || name == "text" || name == "href" || name == "hidden"
-        || name == "class";
+        || name == "class" || name == "media";
 }
 
 HtmlReader::Element HtmlReader::elementFor(int name, const HtmlTokenizer::Tag& tag)
@@ -283,7 +314,7 @@ void HtmlReader::derive(Element& element, int index) const
 // counts.
 HtmlReader::Presentation HtmlReader::presentationOf(const HtmlTokenizer::Tag& tag, Kind& kind)
 {
-    std::optional<std::string_view> style, color, href, className;
+    std::optional<std::string_view> style, color, href, className, media;
     bool hidden = false;
     for (const HtmlTokenizer::Attribute& attribute : tag.attributes) {
         if (attribute.name == "style" && !style)
@@ -294,6 +325,8 @@ HtmlReader::Presentation HtmlReader::presentationOf(const HtmlTokenizer::Tag& ta
             href = attribute.value;
         else if (attribute.name == "class" && !className)
             className = attribute.value;
+        else if (attribute.name == "media" && !media)
+            media = attribute.value;
         else if (attribute.name == "hidden")
             hidden = true;
     }
@@ -301,15 +334,22 @@ HtmlReader::Presentation HtmlReader::presentationOf(const HtmlTokenizer::Tag& ta
     // A font's color, a body's text colour.
     if (color && (tag.name == "font" || tag.name == "body"))
         own.color = HtmlStyles::OfColorAttribute(*color);
-    if (href && tag.name == "a" && !href->empty())
+    const bool link = href && tag.name == "a" && !href->empty();
+    if (link)
         own.color = HtmlStyles::LinkColor();
     if (kind == Kind::LineBreak && className && *className == InterchangeNewline)
         kind = Kind::LineEnd;
-    // The style attribute wins over the element's own presentation; inherit gives the
-    // parent's colour, even to a link.
+    if (tag.name == "style")
+        styleForScreens_ = !media || isForScreens(*media);
+    // The style sheet's rules win over the element's own presentation, and the style
+    // attribute over them, but for their !important; inherit gives the parent's
+    // colour, even to a link.
+    const std::optional<ColorDeclaration> sheet = sheet_.ColorOf(tag.name, className.value_or(""), link);
+    if (sheet)
+        own.color = sheet->color;
     const ElementStyle none;
     const ElementStyle& css = style ? styles_.OfStyleAttribute(*style) : none;
-    if (css.color)
+    if (css.color && (!sheet || !sheet->important || css.color->important))
         own.color = css.color->color;
     own.whiteSpace = css.whiteSpace;
     own.hidden = hidden || css.display == HtmlDisplay::None;

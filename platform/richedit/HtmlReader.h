@@ -1,6 +1,7 @@
 #pragma once
 
 #include "richedit/ColoredText.h"
+#include "richedit/HtmlStyleSheet.h"
 #include "richedit/HtmlStyles.h"
 #include "richedit/HtmlTextFlow.h"
 #include "richedit/HtmlTokenizer.h"
@@ -128,6 +129,7 @@ private:
     void OnText(std::string_view utf8) override;
     void OnStartTag(const HtmlTokenizer::Tag& tag) override;
     void OnEndTag(std::string_view name) override;
+    void OnRawText(std::string_view text) override;
     bool KeepsAttribute(std::string_view name) const override;
     bool InForeignContent() const override { return current().foreign; }
 
@@ -137,6 +139,7 @@ private:
     const Element& current() const { return open_.empty() ? root_ : open_.back(); }
     bool currentIs(int name) const { return !open_.empty() && open_.back().name == name; }
     Presentation presentationOf(const HtmlTokenizer::Tag& tag, Kind& kind);
+    static bool isForScreens(std::string_view media);
     Element elementFor(int name, const HtmlTokenizer::Tag& tag);
     void derive(Element& element, int index) const;
     void closeImpliedBy(int name);
@@ -167,6 +170,9 @@ private:
 
     HtmlTextFlow flow_;
     HtmlStyles styles_;
+    HtmlStyleSheet sheet_;
+    // Whether the <style> element just opened is for screens.
+    bool styleForScreens_ = false;
     std::vector<Element> open_;
     std::vector<FormattingEntry> formatting_;
     std::uint64_t nextSerial_ = 1;
@@ -179,7 +185,7 @@ private:
     // The innermost open element of each name.
     std::vector<int> innermost_;
     // The names the reader treats apart.
-    int body_, head_, html_, p_, li_, dd_, dt_, tr_, br_, a_;
+    int body_, head_, html_, p_, li_, dd_, dt_, tr_, br_, a_, style_;
     // The depth of a preformatted element just opened: a line break first in it is
     // part of its markup, not of its text.
     std::size_t preformattedOpenedAt_ = 0;

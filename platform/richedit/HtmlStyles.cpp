@@ -1,6 +1,7 @@
 #include "richedit/HtmlStyles.h"
 
 #include "richedit/CssColor.h"
+#include "richedit/HtmlAscii.h"
 
 #include <QColor>
 #include <QGuiApplication>
@@ -9,23 +10,13 @@
 
 namespace {
 
+using HtmlAscii::IsWhiteSpace;
+using HtmlAscii::Lowered;
+using HtmlAscii::Trimmed;
+
 // Longer than any value of color, white-space or display that means something: longer
 // ones are not read.
 constexpr std::size_t LongestValue = 256;
-
-bool isWhiteSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && isWhiteSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isWhiteSpace(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 std::optional<WhiteSpace> whiteSpaceOf(std::string_view value)
 {
@@ -125,7 +116,7 @@ public:
     void Add(char c)
     {
         if (text_.size() <= 2 * LongestValue)
-            text_ += c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+            text_ += Lowered(c);
     }
     void Clear() { text_.clear(); }
     bool TooLong() const { return text_.size() > 2 * LongestValue; }
@@ -142,15 +133,15 @@ const ElementStyle& HtmlStyles::OfStyleAttribute(std::string_view value)
     if (const auto found = cache_.find(value); found != cache_.end())
         return found->second;
     if (cache_.size() >= CacheLimit || value.size() > LongestCached) {
-        uncached_ = parse(value);
+        uncached_ = Parse(value);
         return uncached_;
     }
-    return cache_.emplace(std::string(value), parse(value)).first->second;
+    return cache_.emplace(std::string(value), Parse(value)).first->second;
 }
 
 // Declarations end at a semicolon outside brackets and quotes; comments are left out.
 // Later declarations of a property win over earlier ones, unless they do not read.
-ElementStyle HtmlStyles::parse(std::string_view value)
+ElementStyle HtmlStyles::Parse(std::string_view value)
 {
     ElementStyle style;
     Importance importance;
@@ -159,7 +150,7 @@ ElementStyle HtmlStyles::parse(std::string_view value)
         const std::string& text = declaration.Text();
         const std::size_t colon = text.find(':');
         if (!declaration.TooLong() && colon != std::string::npos)
-            apply(trimmed(std::string_view(text).substr(0, colon)), std::string_view(text).substr(colon + 1),
+            apply(Trimmed(std::string_view(text).substr(0, colon)), std::string_view(text).substr(colon + 1),
                 style, importance);
         declaration.Clear();
     };
@@ -190,11 +181,11 @@ ElementStyle HtmlStyles::parse(std::string_view value)
 void HtmlStyles::apply(
     std::string_view property, std::string_view value, ElementStyle& style, Importance& importance)
 {
-    value = trimmed(value);
+    value = Trimmed(value);
     bool important = false;
     if (const std::size_t bang = value.rfind('!');
-        bang != std::string_view::npos && trimmed(value.substr(bang + 1)) == "important") {
-        value = trimmed(value.substr(0, bang));
+        bang != std::string_view::npos && Trimmed(value.substr(bang + 1)) == "important") {
+        value = Trimmed(value.substr(0, bang));
         important = true;
     }
     if (property == "color") {
@@ -225,9 +216,8 @@ void HtmlStyles::apply(
 std::optional<TColor> HtmlStyles::OfColorAttribute(std::string_view value)
 {
     // Four bytes at most for each character that counts.
-    std::string lowered(trimmed(value).substr(0, 4 * LegacyColorLength));
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-        [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+    std::string lowered(Trimmed(value).substr(0, 4 * LegacyColorLength));
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(), Lowered);
     if (lowered.empty() || lowered == "transparent")
         return std::nullopt;
     // A name of CSS's colours (not a system colour), and #rgb, read as CSS reads them.

@@ -58,6 +58,8 @@ public:
     // inherited. Read in one pass, however long: only the declarations the box uses are
     // parsed, and a value longer than any of theirs is not.
     const ElementStyle& OfStyleAttribute(std::string_view value);
+    // Declarations as a style attribute or a style sheet's rule holds them, read afresh.
+    static ElementStyle Parse(std::string_view declarations);
     // A font element's color attribute, or a body's text, by HTML's rules for legacy
     // colour values: a name, or hex digits with or without '#', whatever else the value
     // holds ("ff0000" is red, "chucknorris" dark red).
@@ -72,7 +74,6 @@ private:
         bool whiteSpace = false;
         bool display = false;
     };
-    static ElementStyle parse(std::string_view value);
     static void apply(
         std::string_view property, std::string_view value, ElementStyle& style, Importance& importance);
 

@@ -186,9 +186,11 @@ void HtmlTokenizer::afterStartTag(std::string_view name)
         return;
     if (name == "plaintext")
         plainText();
-    else if (isOneOf(name, RawTextElements))
-        at_ = endOfRawText(name);
-    else if (isOneOf(name, ReplaceableTextElements))
+    else if (isOneOf(name, RawTextElements)) {
+        const std::size_t end = endOfRawText(name);
+        sink_.OnRawText(html_.substr(at_, end - at_));
+        at_ = end;
+    } else if (isOneOf(name, ReplaceableTextElements))
         text(endOfRawText(name), Nul::Replaced);
 }
 

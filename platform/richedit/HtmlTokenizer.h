@@ -38,6 +38,9 @@ public:
         virtual void OnText(std::string_view utf8) = 0;
         virtual void OnStartTag(const Tag& tag) = 0;
         virtual void OnEndTag(std::string_view name) = 0;
+        // The contents of a script, a style sheet or the like, as written, right after
+        // its start tag.
+        virtual void OnRawText(std::string_view text) = 0;
         // Whether start tags bring their attributes of this name (in lower case).
         virtual bool KeepsAttribute(std::string_view name) const = 0;
         // Inside svg or math, where a style or script holds markup like any element.
