@@ -1,5 +1,7 @@
 #include "richedit/HtmlReader.h"
 
+#include "richedit/HtmlDocumentMode.h"
+
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -148,6 +150,7 @@ HtmlReader::NameInfo HtmlReader::infoOf(std::string_view name)
 void HtmlReader::OnText(std::string_view text)
 {
     const bool whiteSpaceOnly = isWhiteSpaceOnly(text);
+    documentStarted_ = documentStarted_ || !whiteSpaceOnly;
     // Text that shows ends the head, where it cannot be.
     if (currentIs(head_) && !whiteSpaceOnly)
         pop();
@@ -168,6 +171,7 @@ void HtmlReader::OnText(std::string_view text)
 
 void HtmlReader::OnStartTag(const HtmlTokenizer::Tag& tag)
 {
+    documentStarted_ = true;
     const int name = nameId(tag.name);
     if (name == html_)
         return;
@@ -212,6 +216,7 @@ void HtmlReader::OnStartTag(const HtmlTokenizer::Tag& tag)
 
 void HtmlReader::OnEndTag(std::string_view tagName)
 {
+    documentStarted_ = true;
     const auto found = names_.find(tagName);
     if (found == names_.end())
         return;
@@ -272,6 +277,12 @@ bool HtmlReader::isForScreens(std::string_view media)
     return false;
 }
 
+void HtmlReader::OnDocumentType(const HtmlTokenizer::DocumentType& documentType)
+{
+    if (!std::exchange(documentStarted_, true))
+        quirks_ = HtmlDocumentMode::IsQuirks(documentType);
+}
+
 bool HtmlReader::KeepsAttribute(std::string_view name) const
 {
     return name == "style" || name == "color" || name == "text" || name == "href" || name == "hidden"
@@ -294,7 +305,9 @@ void HtmlReader::derive(Element& element, int index) const
 {
     const Element& parent = index == 0 ? root_ : open_[std::size_t(index - 1)];
     const NameInfo& info = infoOf(element);
-    element.color = element.own.color ? element.own.color : parent.color;
+    // In quirks mode a table takes the body's colour, not its parent's.
+    const Element& colorParent = element.kind == Kind::Table && quirks_ ? root_ : parent;
+    element.color = element.own.color ? element.own.color : colorParent.color;
     element.whiteSpace = element.own.whiteSpace.value_or(
         info.kind == Kind::Preformatted ? WhiteSpace::Keep : parent.whiteSpace);
     element.hidden = parent.hidden || info.kind == Kind::Hidden || element.own.hidden;

@@ -130,6 +130,7 @@ private:
     void OnStartTag(const HtmlTokenizer::Tag& tag) override;
     void OnEndTag(std::string_view name) override;
     void OnRawText(std::string_view text) override;
+    void OnDocumentType(const HtmlTokenizer::DocumentType& documentType) override;
     bool KeepsAttribute(std::string_view name) const override;
     bool InForeignContent() const override { return current().foreign; }
 
@@ -179,6 +180,10 @@ private:
     // What the page's body gives everything in it.
     Element root_;
     bool bodySeen_ = false;
+    // Pasted HTML rarely has a document type: most is read in quirks mode. Only a
+    // document type before any tag or text decides.
+    bool quirks_ = true;
+    bool documentStarted_ = false;
     bool headSeen_ = false;
     std::unordered_map<std::string, int, TextHash, std::equal_to<>> names_;
     std::vector<NameInfo> nameInfo_;

@@ -142,7 +142,10 @@ void HtmlTokenizer::markupDeclaration()
 {
     const std::string_view rest = html_.substr(at_ + 2);
     if (!rest.starts_with("--")) {
-        // A document type, a CDATA section or Word's <![if ...]>: nothing shown.
+        // A document type, a CDATA section or Word's <![if ...]>: nothing shown. A
+        // document type ends at its first '>', even inside its quotes.
+        if (equalsIgnoringCase(rest.substr(0, 7), "doctype"))
+            documentType(rest.substr(7, std::min(rest.find('>'), rest.size()) - 7));
         at_ += 2;
         skipPast(">");
         return;
@@ -162,6 +165,50 @@ void HtmlTokenizer::markupDeclaration()
         }
     }
     at_ = html_.size();
+}
+
+// The name and identifiers of a document type, after "<!DOCTYPE" and before its '>'.
+void HtmlTokenizer::documentType(std::string_view declaration)
+{
+    DocumentType type;
+    std::size_t at = 0;
+    auto skipWhiteSpace = [&] {
+        while (at < declaration.size() && isWhiteSpace(declaration[at]))
+            ++at;
+    };
+    // A quoted identifier, or nothing (and quirks) if it is not there or not closed.
+    auto quoted = [&]() -> std::optional<std::string_view> {
+        skipWhiteSpace();
+        if (at == declaration.size() || (declaration[at] != '"' && declaration[at] != '\''))
+            return std::nullopt;
+        const std::size_t end = declaration.find(declaration[at], at + 1);
+        if (end == std::string_view::npos)
+            return std::nullopt;
+        const std::string_view identifier = declaration.substr(at + 1, end - at - 1);
+        at = end + 1;
+        return identifier;
+    };
+    skipWhiteSpace();
+    const std::size_t nameStart = at;
+    while (at < declaration.size() && !isWhiteSpace(declaration[at]))
+        ++at;
+    type.name = declaration.substr(nameStart, at - nameStart);
+    type.forcesQuirks = type.name.empty();
+    skipWhiteSpace();
+    const std::string_view keyword = declaration.substr(at, 6);
+    if (equalsIgnoringCase(keyword, "public")) {
+        at += 6;
+        type.publicId = quoted();
+        type.forcesQuirks = type.forcesQuirks || !type.publicId;
+        type.hasSystemId = type.publicId && quoted();
+    } else if (equalsIgnoringCase(keyword, "system")) {
+        at += 6;
+        type.hasSystemId = bool(quoted());
+        type.forcesQuirks = type.forcesQuirks || !type.hasSystemId;
+    } else if (at < declaration.size()) {
+        type.forcesQuirks = true;
+    }
+    sink_.OnDocumentType(type);
 }
 
 void HtmlTokenizer::startTag()

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,15 @@ public:
         std::vector<Attribute> attributes;
         bool selfClosing = false;
     };
+    // A document type: its name as written, its public identifier if it has one, and
+    // whether it has a system identifier; a malformed one forces quirks mode.
+    struct DocumentType
+    {
+        std::string_view name;
+        std::optional<std::string_view> publicId;
+        bool hasSystemId = false;
+        bool forcesQuirks = false;
+    };
     // What the tokenizer hands on, in the order of the HTML.
     class Sink
     {
@@ -41,6 +51,7 @@ public:
         // The contents of a script, a style sheet or the like, as written, right after
         // its start tag.
         virtual void OnRawText(std::string_view text) = 0;
+        virtual void OnDocumentType(const DocumentType& documentType) = 0;
         // Whether start tags bring their attributes of this name (in lower case).
         virtual bool KeepsAttribute(std::string_view name) const = 0;
         // Inside svg or math, where a style or script holds markup like any element.
@@ -60,6 +71,7 @@ private:
     void tagOpen();
     void endTagOpen();
     void markupDeclaration();
+    void documentType(std::string_view declaration);
     void startTag();
     bool readAttributes();
     std::string_view attributeValue(bool decode);
