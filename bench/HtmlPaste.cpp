@@ -138,6 +138,18 @@ const HostileHtml Hostile[] = {
             return repeatedTo("<span>", size / 2) + "deep" + repeatedTo("</span>", size / 2);
         },
         "deep" },
+    // A style sheet of rules each for classes of their own, then elements of many classes.
+    { "style_rules",
+        [](std::size_t size) {
+            QByteArray rules = "<style>";
+            for (std::size_t i = 0; std::size_t(rules.size()) < size / 2; ++i) {
+                const QByteArray name = QByteArray::number(qulonglong(i));
+                rules += ".c" + name + ", p.c" + name + ":link {color:#c00000 !important}\n";
+            }
+            return rules + "</style>"
+                + repeatedTo("<a href=x class=\"c1 c2 c3 c4 c5 c6 c7 c8\"></a>", size / 2) + "kept";
+        },
+        "kept" },
     // End tags that close nothing below 5,000 open spans.
     { "end_tags",
         [](std::size_t size) { return repeatedTo("<span>", 30'000) + repeatedTo("</b>", size) + "kept"; },

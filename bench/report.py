@@ -38,6 +38,7 @@ HOSTILE_RATIO = 20
 HOSTILE = [("attributes", "one start tag, an attribute every 8 bytes"),
            ("body_tags", "x</body>, a tenth of open spans, then <body></body>"),
            ("style_declarations", "a style attribute of colour declarations"),
+           ("style_rules", "a style sheet of rules for classes of their own, then links of eight classes"),
            ("nesting", "nested spans"), ("end_tags", "5,000 open spans, then end tags that close nothing")]
 LAYOUT_MS = 500
 # Prose of other scripts beside Latin prose of the same size, in the same run.

@@ -209,12 +209,23 @@ void TestPastedHtml::htmlPastesItsTextAndColours_data()
         // the new element, which keeps the text in the order written and its memory
         // bounded.
         { "hostile-deeper-than-browsers", { "abcd", "ff0000:1 000000:2 0000ff:1" } },
-        // The box runs no script and reads no style sheet.
-        { "head-scripts", { "x", "000000:1" } },
+        // The box runs no script.
+        { "head-scripts", { "x", "ff0000:1" } },
+        // A table row is one line, its cells separated by tabs, though innerText counts
+        // the line breaks of the paragraphs, line breaks and blocks at the cells' edges
+        // as the page does not show them.
+        { "word-table", { "Name\tValue\nSecond row\tIts value\nAfter", {} } },
+        { "libreoffice-writer-table", { "Name\tValue\nTwo lines\nin one\t\n\n", {} } },
+        { "online-document-table", { "Name\tValue\nFirst\nSecond\t\n\n", {} } },
+        { "table-cell-edges", { "a\tb\tc\nd\te\tf\tg", {} } },
+        // Chromium's paste drops its own interchange newline, which says that the copy
+        // ended its last paragraph: that is one line break, not an empty line.
+        { "chromium-interchange-newline", { "first\nsecond\n", {} } },
     };
     // A paragraph's margins are not empty lines in the box (the user's guide).
-    const QStringList paragraphsWithoutMargins = { "chromium-paragraphs", "libreoffice-writer",
-        "line-break-colour", "paragraph-closed-by-block", "word-list" };
+    const QStringList paragraphsWithoutMargins = { "chromium-paragraphs", "colour-values",
+        "libreoffice-writer", "line-break-colour", "misnested-formatting", "paragraph-closed-by-block",
+        "svg-self-closing-style", "word-list", "word-style-sheet" };
     const QJsonObject cases = recorded().value("cases").toObject();
     for (const QString& sample : cases.keys()) {
         const QJsonObject shown = cases.value(sample).toObject();
@@ -273,6 +284,21 @@ void TestPastedHtml::hostileHtmlPastesItsTextAndNothingElse_data()
     QTest::newRow("body tags after 20,000 open spans")
         << "x</body>" + repeated("<span>", 20'000) + repeated("<body></body>", 80'000) << plain
         << QByteArray("x");
+    QTest::newRow("formatting end tags below 100,000 blocks") << repeated("<font color=red><div>", 100'000)
+            + repeated("</font>", 100'000) + "kept" << plain << QByteArray("kept");
+    QTest::newRow("100,000 paragraphs reopening many formatting elements") << [] {
+        QByteArray html;
+        for (int i = 0; i < 100'000; ++i)
+            html += "<p><font color=#" + QByteArray::number(i, 16).rightJustified(6, '0') + ">x";
+        return html;
+    }() << plain << withCrLf(repeated("x\n", 100'000 - 1) + "x");
+    QTest::newRow("a style sheet of 100,000 rules, and elements of many classes") << [] {
+        QByteArray html = "<style>";
+        for (int i = 0; i < 100'000; ++i)
+            html += ".c" + QByteArray::number(i) + ", p.c" + QByteArray::number(i) + ":link {color:red}\n";
+        return html + "</style>" + repeated("<a href=x class=\"c1 c2 c3 c4 c5 c6 c7 c8 c9\"></a>", 10'000)
+            + "<p class=\"" + repeated("c1 ", 100'000) + "\">kept";
+    }() << plain << QByteArray("kept");
     QTest::newRow("one start tag with 160,000 attributes") << "<b" + [] {
         QByteArray attributes;
         for (int i = 0; i < 160'000; ++i)

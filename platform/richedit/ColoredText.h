@@ -3,6 +3,7 @@
 #include "core/AnsiString.h"
 #include "core/Colors.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -35,5 +36,21 @@ struct ColoredText
             colors.back().length += bytes.size();
         else
             colors.push_back({ bytes.size(), color });
+    }
+
+    // Takes back the text beyond length bytes, with its colours.
+    void Truncate(std::size_t length)
+    {
+        if (length >= text.size())
+            return;
+        std::size_t excess = text.size() - length;
+        text.resize(length);
+        while (excess > 0 && !colors.empty()) {
+            const std::size_t taken = std::min(excess, colors.back().length);
+            colors.back().length -= taken;
+            excess -= taken;
+            if (colors.back().length == 0)
+                colors.pop_back();
+        }
     }
 };

@@ -37,6 +37,19 @@ std::optional<TColor> parseHex(std::string_view digits)
     return std::nullopt;
 }
 
+bool isNumberStart(char c)
+{
+    return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+';
+}
+
+// The system colours whose value is the page's text colour, as Chromium gives them.
+bool isSystemTextColor(std::string_view name)
+{
+    constexpr std::string_view names[]
+        = { "buttontext", "canvastext", "captiontext", "fieldtext", "infotext", "menutext", "windowtext" };
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
 struct Argument
 {
     double number = 0;
@@ -60,9 +73,12 @@ std::optional<std::vector<Argument>> argumentsOf(std::string_view text)
         if (text.substr(at).starts_with("none")) {
             at += 4;
         } else {
+            // from_chars reads "nan" and "inf", which CSS does not.
+            if (!isNumberStart(text[at]))
+                return std::nullopt;
             const auto [end, error]
                 = std::from_chars(text.data() + at, text.data() + text.size(), argument.number);
-            if (error != std::errc())
+            if (error != std::errc() || !std::isfinite(argument.number))
                 return std::nullopt;
             at = std::size_t(end - text.data());
         }
@@ -134,6 +150,8 @@ std::optional<TColor> Parse(std::string_view value)
     if (value.empty()
         || !std::all_of(value.begin(), value.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
         return std::nullopt;
+    if (isSystemTextColor(value))
+        return clWindowText;
     // The named colours of CSS are SVG's, which QColor knows; "transparent" is black
     // without its alpha.
     const QColor color = QColor::fromString(QLatin1StringView(value.data(), qsizetype(value.size())));

@@ -1,15 +1,12 @@
 #include "richedit/HtmlCharacterReferences.h"
 
+#include <algorithm>
 #include <array>
-#include <libxml/HTMLparser.h>
 #include <string>
-#include <unordered_map>
 
 namespace {
 
 constexpr char32_t Replacement = 0xFFFD;
-// The longest name of HTML 4's table is 8 letters ("thetasym").
-constexpr std::size_t LongestName = 8;
 
 // What 128 to 159 mean in Windows-1252; 0 where it leaves a code unassigned.
 constexpr std::array<char32_t, 32> Windows1252 = { 0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -39,14 +36,6 @@ char32_t browserValueOf(char32_t code)
     if (code >= 0x80 && code <= 0x9F && Windows1252[code - 0x80])
         return Windows1252[code - 0x80];
     return code;
-}
-
-// The names HTML5 still reads without a semicolon: HTML 4's Latin-1 characters and a few
-// written in capitals.
-bool readsWithoutSemicolon(std::string_view name, char32_t value)
-{
-    return (value >= 0xA0 && value <= 0xFF) || name == "amp" || name == "lt" || name == "gt" || name == "quot"
-        || name == "AMP" || name == "LT" || name == "GT" || name == "QUOT";
 }
 
 } // namespace
@@ -83,56 +72,44 @@ std::size_t HtmlCharacterReferences::decodeNumeric(std::string_view text, std::s
 std::size_t HtmlCharacterReferences::decodeNamed(std::string_view text, bool inAttribute, std::string& out)
 {
     std::size_t length = 0;
-    while (1 + length < text.size() && length <= LongestName && isAsciiAlphanumeric(text[1 + length]))
+    while (
+        1 + length < text.size() && length <= LongestCharacterName && isAsciiAlphanumeric(text[1 + length]))
         ++length;
     if (length == 0)
         return 0;
     if (1 + length < text.size() && text[1 + length] == ';') {
-        if (const char32_t value = valueOfName(text.substr(1, length))) {
-            AppendUtf8(value, out);
+        if (const HtmlCharacterName* name = find(text.substr(1, length))) {
+            append(*name, out);
             return length + 2;
         }
     }
     // The longest name that reads without its semicolon, as "&copy2024" or "&nbsp ".
-    for (std::size_t prefix = std::min(length, std::size_t(6)); prefix >= 2; --prefix) {
-        const std::string_view name = text.substr(1, prefix);
-        const char32_t value = valueOfName(name);
-        if (!value || !readsWithoutSemicolon(name, value))
+    for (std::size_t prefix = std::min(length, LongestNameWithoutSemicolon); prefix >= 2; --prefix) {
+        const HtmlCharacterName* name = find(text.substr(1, prefix));
+        if (!name || !name->readsWithoutSemicolon)
             continue;
         const char next = 1 + prefix < text.size() ? text[1 + prefix] : '\0';
         if (inAttribute && (isAsciiAlphanumeric(next) || next == '='))
             return 0;
-        AppendUtf8(value, out);
+        append(*name, out);
         return prefix + 1;
     }
     return 0;
 }
 
-char32_t HtmlCharacterReferences::valueOfName(std::string_view name)
+const HtmlCharacterName* HtmlCharacterReferences::find(std::string_view name)
 {
-    static const std::unordered_map<std::string_view, char32_t> names = tableOfNames();
-    const auto found = names.find(name);
-    return found == names.end() ? 0 : found->second;
+    const std::span<const HtmlCharacterName> names = HtmlCharacterNames();
+    const auto found = std::lower_bound(names.begin(), names.end(), name,
+        [](const HtmlCharacterName& entry, std::string_view key) { return entry.name < key; });
+    return found != names.end() && found->name == name ? &*found : nullptr;
 }
 
-// libxml2 looks a name up by going through its table; a page of references would take
-// that walk for each. Its table is read once into a hash table instead, by the values
-// its characters have (all below U+2700).
-std::unordered_map<std::string_view, char32_t> HtmlCharacterReferences::tableOfNames()
+void HtmlCharacterReferences::append(const HtmlCharacterName& name, std::string& out)
 {
-    std::unordered_map<std::string_view, char32_t> names;
-    for (unsigned int value = 1; value < 0x2700; ++value) {
-        if (const htmlEntityDesc* entity = htmlEntityValueLookup(value))
-            names.emplace(entity->name, char32_t(entity->value));
-    }
-    // HTML5 adds these capitals to HTML 4's names.
-    for (const std::string_view name : { "AMP", "COPY", "GT", "LT", "QUOT", "REG" }) {
-        std::string lowered(name);
-        for (char& c : lowered)
-            c = char(c - 'A' + 'a');
-        names.emplace(name, names.at(lowered));
-    }
-    return names;
+    AppendUtf8(name.first, out);
+    if (name.second)
+        AppendUtf8(name.second, out);
 }
 
 void HtmlCharacterReferences::AppendUtf8(char32_t code, std::string& out)

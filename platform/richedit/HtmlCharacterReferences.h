@@ -1,15 +1,17 @@
 #pragma once
 
+#include "richedit/HtmlCharacterNames.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
-// Character references in pasted HTML (&amp;, &#150;, &#x4e2d;), decoded as HTML5 says a
-// browser decodes them: numeric ones from 128 to 159 are Windows-1252's characters, as
-// old pages mean them, and impossible ones the replacement character; the names of
-// HTML 4 (libxml2's table) with their semicolon, and the Latin-1 ones without it, as
-// pages written for old browsers leave them. A name the table lacks stays as text.
+// Character references in pasted HTML (&amp;, &#150;, &#x4e2d;, &check;), decoded as
+// HTML5 says a browser decodes them: numeric ones from 128 to 159 are Windows-1252's
+// characters, as old pages mean them, and impossible ones the replacement character;
+// the names of HTML5's list (HtmlCharacterNames) with their semicolon, and the longest
+// of its old ones that read without it, as pages written for old browsers leave them. A
+// name the list lacks stays as text.
 class HtmlCharacterReferences
 {
 public:
@@ -24,6 +26,6 @@ public:
 private:
     static std::size_t decodeNumeric(std::string_view text, std::string& out);
     static std::size_t decodeNamed(std::string_view text, bool inAttribute, std::string& out);
-    static char32_t valueOfName(std::string_view name);
-    static std::unordered_map<std::string_view, char32_t> tableOfNames();
+    static const HtmlCharacterName* find(std::string_view name);
+    static void append(const HtmlCharacterName& name, std::string& out);
 };

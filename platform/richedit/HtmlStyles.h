@@ -29,14 +29,26 @@ enum class HtmlDisplay {
     Inline,
 };
 
+// A declaration of the text colour: a colour, or none for the parent's (inherit,
+// currentcolor), and whether it is !important, which wins over later ones.
+struct ColorDeclaration
+{
+    std::optional<TColor> color;
+    bool important = false;
+
+    friend bool operator==(const ColorDeclaration&, const ColorDeclaration&) = default;
+};
+
 // What the box takes from an element's presentation in pasted HTML: its text colour, its
 // handling of white space and whether it is shown, from its style attribute, a font
 // element's colour and a link's colour, read as a browser reads them.
 struct ElementStyle
 {
-    std::optional<TColor> color;
+    std::optional<ColorDeclaration> color;
     std::optional<WhiteSpace> whiteSpace;
     std::optional<HtmlDisplay> display;
+
+    friend bool operator==(const ElementStyle&, const ElementStyle&) = default;
 };
 
 class HtmlStyles
@@ -46,14 +58,24 @@ public:
     // inherited. Read in one pass, however long: only the declarations the box uses are
     // parsed, and a value longer than any of theirs is not.
     const ElementStyle& OfStyleAttribute(std::string_view value);
-    // A font element's color attribute: a colour name or #hex.
+    // Declarations as a style attribute or a style sheet's rule holds them, read afresh.
+    static ElementStyle Parse(std::string_view declarations);
+    // A font element's color attribute, or a body's text, by HTML's rules for legacy
+    // colour values: a name, or hex digits with or without '#', whatever else the value
+    // holds ("ff0000" is red, "chucknorris" dark red).
     static std::optional<TColor> OfColorAttribute(std::string_view value);
     // The colour of a link, which the system's palette gives.
     static TColor LinkColor();
 
 private:
-    static ElementStyle parse(std::string_view value);
-    static void apply(std::string_view property, std::string_view value, ElementStyle& style);
+    // Which of an element's declarations were !important.
+    struct Importance
+    {
+        bool whiteSpace = false;
+        bool display = false;
+    };
+    static void apply(
+        std::string_view property, std::string_view value, ElementStyle& style, Importance& importance);
 
     // Pages repeat a few styles on thousands of elements: each is parsed once, up to
     // this many different ones; beyond, they are parsed each time.

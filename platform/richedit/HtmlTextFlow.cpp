@@ -1,5 +1,8 @@
 #include "richedit/HtmlTextFlow.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 constexpr std::string_view LineBreak = "\r\n";
@@ -76,12 +79,20 @@ void HtmlTextFlow::addKept(std::string_view text, std::optional<TColor> color, W
 void HtmlTextFlow::AddLineBreak(std::optional<TColor> color)
 {
     pendingSpace_.reset();
+    if (atCellStart_)
+        return;
     startContent();
     append(LineBreak, color);
     spaceAllowed_ = false;
     // The line break ended the line: a block that ends here adds no other (an empty
     // line written <div><br></div> is one line, as a browser shows it).
     contentSinceBlockBoundary_ = false;
+}
+
+void HtmlTextFlow::AddLineEnd(std::optional<TColor> color)
+{
+    breakPending_ = false;
+    AddLineBreak(color);
 }
 
 void HtmlTextFlow::AddBlockBoundary()
@@ -101,6 +112,28 @@ void HtmlTextFlow::AddCellSeparator()
     spaceAllowed_ = false;
 }
 
+void HtmlTextFlow::AddCellStart()
+{
+    pendingSpace_.reset();
+    atCellStart_ = true;
+    // A block that starts the cell starts no line: the row's own start has done so.
+    lineHadContentBeforeCell_ = std::exchange(contentSinceBlockBoundary_, false);
+    cellStart_ = text_.text.size();
+}
+
+void HtmlTextFlow::AddCellEnd()
+{
+    pendingSpace_.reset();
+    if (std::exchange(atCellStart_, false)) {
+        contentSinceBlockBoundary_ = lineHadContentBeforeCell_;
+        return;
+    }
+    // The cell had text: what its last block or line break left waiting is dropped.
+    breakPending_ = false;
+    text_.Truncate(std::max(contentEnd_, cellStart_));
+    contentSinceBlockBoundary_ = true;
+}
+
 void HtmlTextFlow::startContent()
 {
     if (breakPending_) {
@@ -115,9 +148,12 @@ void HtmlTextFlow::startContent()
         pendingSpace_.reset();
     }
     contentSinceBlockBoundary_ = true;
+    atCellStart_ = false;
 }
 
 void HtmlTextFlow::append(std::string_view bytes, std::optional<TColor> color)
 {
     text_.Append(bytes, color);
+    if (bytes != LineBreak)
+        contentEnd_ = text_.text.size();
 }

@@ -14,13 +14,21 @@ class HtmlTextFlow
 {
 public:
     void AddText(std::string_view utf8, std::optional<TColor> color, WhiteSpace whiteSpace);
-    // A <br>: a line break wherever it stands.
+    // A <br>: a line break wherever it stands, but at a table cell's edges.
     void AddLineBreak(std::optional<TColor> color);
+    // Chromium's <br class="Apple-interchange-newline">, which says that the copied
+    // selection ended its line: one line break, in place of a block's.
+    void AddLineEnd(std::optional<TColor> color);
     // The start or end of a block (a paragraph, a list item, a table row...): what
     // follows starts a new line, if anything came since the last such boundary.
     void AddBlockBoundary();
     // Between the cells of a table row.
     void AddCellSeparator();
+    // A table cell's start and end: the cells of a row stay on one line, so line breaks
+    // and blocks at a cell's edges add none (Word and online documents put every cell's
+    // text in a paragraph).
+    void AddCellStart();
+    void AddCellEnd();
 
     ColoredText Take() { return std::move(text_); }
 
@@ -40,4 +48,11 @@ private:
     std::optional<std::optional<TColor>> pendingSpace_;
     // A CR that ended the last piece of kept text: an LF right after it is the same break.
     bool lastKeptWasCr_ = false;
+    // In a table cell that has no text yet, and whether its line had text before it.
+    bool atCellStart_ = false;
+    bool lineHadContentBeforeCell_ = false;
+    // Where the innermost cell's text starts, and where the last text other than a line
+    // break ends: line breaks between the two ends are taken back at the cell's end.
+    std::size_t cellStart_ = 0;
+    std::size_t contentEnd_ = 0;
 };

@@ -68,8 +68,8 @@ void HtmlTokenizer::run()
 }
 
 // Hands on the text up to end with its references decoded and its NUL characters left
-// out, as a browser's tree drops them.
-void HtmlTokenizer::text(std::size_t end)
+// out, as a browser's tree drops them, or replaced.
+void HtmlTokenizer::text(std::size_t end, Nul nul)
 {
     while (at_ < end) {
         std::size_t stop = at_;
@@ -81,6 +81,8 @@ void HtmlTokenizer::text(std::size_t end)
         if (at_ == end)
             break;
         if (html_[at_] == '\0') {
+            if (nul == Nul::Replaced)
+                sink_.OnText(ReplacementCharacter);
             ++at_;
             continue;
         }
@@ -140,7 +142,10 @@ void HtmlTokenizer::markupDeclaration()
 {
     const std::string_view rest = html_.substr(at_ + 2);
     if (!rest.starts_with("--")) {
-        // A document type, a CDATA section or Word's <![if ...]>: nothing shown.
+        // A document type, a CDATA section or Word's <![if ...]>: nothing shown. A
+        // document type ends at its first '>', even inside its quotes.
+        if (equalsIgnoringCase(rest.substr(0, 7), "doctype"))
+            documentType(rest.substr(7, std::min(rest.find('>'), rest.size()) - 7));
         at_ += 2;
         skipPast(">");
         return;
@@ -162,6 +167,50 @@ void HtmlTokenizer::markupDeclaration()
     at_ = html_.size();
 }
 
+// The name and identifiers of a document type, after "<!DOCTYPE" and before its '>'.
+void HtmlTokenizer::documentType(std::string_view declaration)
+{
+    DocumentType type;
+    std::size_t at = 0;
+    auto skipWhiteSpace = [&] {
+        while (at < declaration.size() && isWhiteSpace(declaration[at]))
+            ++at;
+    };
+    // A quoted identifier, or nothing (and quirks) if it is not there or not closed.
+    auto quoted = [&]() -> std::optional<std::string_view> {
+        skipWhiteSpace();
+        if (at == declaration.size() || (declaration[at] != '"' && declaration[at] != '\''))
+            return std::nullopt;
+        const std::size_t end = declaration.find(declaration[at], at + 1);
+        if (end == std::string_view::npos)
+            return std::nullopt;
+        const std::string_view identifier = declaration.substr(at + 1, end - at - 1);
+        at = end + 1;
+        return identifier;
+    };
+    skipWhiteSpace();
+    const std::size_t nameStart = at;
+    while (at < declaration.size() && !isWhiteSpace(declaration[at]))
+        ++at;
+    type.name = declaration.substr(nameStart, at - nameStart);
+    type.forcesQuirks = type.name.empty();
+    skipWhiteSpace();
+    const std::string_view keyword = declaration.substr(at, 6);
+    if (equalsIgnoringCase(keyword, "public")) {
+        at += 6;
+        type.publicId = quoted();
+        type.forcesQuirks = type.forcesQuirks || !type.publicId;
+        type.hasSystemId = type.publicId && quoted();
+    } else if (equalsIgnoringCase(keyword, "system")) {
+        at += 6;
+        type.hasSystemId = bool(quoted());
+        type.forcesQuirks = type.forcesQuirks || !type.hasSystemId;
+    } else if (at < declaration.size()) {
+        type.forcesQuirks = true;
+    }
+    sink_.OnDocumentType(type);
+}
+
 void HtmlTokenizer::startTag()
 {
     rewritten_.clear();
@@ -180,14 +229,28 @@ void HtmlTokenizer::startTag()
 
 void HtmlTokenizer::afterStartTag(std::string_view name)
 {
-    if (name == "plaintext") {
-        // The rest is text, as written.
-        sink_.OnText(html_.substr(at_));
-        at_ = html_.size();
-    } else if (isOneOf(name, RawTextElements)) {
-        at_ = endOfRawText(name);
-    } else if (isOneOf(name, ReplaceableTextElements)) {
-        text(endOfRawText(name));
+    if (sink_.InForeignContent())
+        return;
+    if (name == "plaintext")
+        plainText();
+    else if (isOneOf(name, RawTextElements)) {
+        const std::size_t end = endOfRawText(name);
+        sink_.OnRawText(html_.substr(at_, end - at_));
+        at_ = end;
+    } else if (isOneOf(name, ReplaceableTextElements))
+        text(endOfRawText(name), Nul::Replaced);
+}
+
+// The rest is text as written, but for its NUL characters.
+void HtmlTokenizer::plainText()
+{
+    while (at_ < html_.size()) {
+        const std::size_t nul = std::min(html_.find('\0', at_), html_.size());
+        if (nul > at_)
+            sink_.OnText(html_.substr(at_, nul - at_));
+        if (nul < html_.size())
+            sink_.OnText(ReplacementCharacter);
+        at_ = std::min(nul + 1, html_.size());
     }
 }
 

@@ -30,17 +30,21 @@ double processorSeconds()
 }
 
 // Reading is linear in the input's length: at most this much processor time for each
-// input, plus as much again for each byte. The slowest linear input measured under the
-// sanitizers, control characters that libxml2 reports one error each for, takes 50 µs a
-// byte; the budget is five times that, so that a loaded machine stays within it, and the
-// allowance covers the first input's start-up. What it catches is work that grows faster
-// with the length than that margin: a loop without end, cubic or worse, or a square of
-// the length with a large factor.
+// input, plus as much again for each byte. Under the fuzzer's sanitizers the slowest
+// linear inputs measured at 64 KB take about 4 us a byte: paragraphs that each reopen 16
+// formatting elements, 0.15 to 0.25 s; an adoption agency at every end tag below 500
+// open elements, 0.13 s; the box's own format in one-byte runs, 0.01 s. The budget is
+// five times that, 20 us a byte, so that a loaded machine stays within it: 1.8 s at
+// 64 KB with the allowance, which covers the first input's start-up (2 ms measured).
+// Work that grows with the square of the length fails it there: one step for every
+// pair of bytes takes 4 to 6 s at 64 KB under these sanitizers, and a scan of the text
+// so far for each piece of text 2.5 s on the 64 KB seed large-prose-in-paragraphs
+// (4.4 s on 64 KB of words); so does a loop without end.
 class WorkBudget
 {
 public:
-    static constexpr double AllowanceSeconds = 2.0;
-    static constexpr double SecondsPerByte = 250e-6;
+    static constexpr double AllowanceSeconds = 0.5;
+    static constexpr double SecondsPerByte = 20e-6;
 
     explicit WorkBudget(std::size_t length)
         : length_(length)
