@@ -182,6 +182,17 @@ def find_form(environment, folder):
     return (shot, Form(box)) if box else (None, None)
 
 
+def check_whole(shot, form):
+    """Neither the edit box nor the text box is cut off by the window: the inside of each
+    spans its designed size, less a frame of a few pixels, at the layout's scale."""
+    left, _, right, _ = shot.long_runs(fuchsia, 40)
+    width = right - left + 1
+    check(width >= (DESIGN["Edit1"][2] - 8) * form.scale, f"the edit box is whole ({width} pixels across)")
+    _, top, _, bottom = text_box(shot)
+    height = bottom - top + 1
+    check(height >= (DESIGN["RichEdit1"][3] - 8) * form.scale, f"the text box is whole ({height} pixels high)")
+
+
 def drive(x_window, form, environment, folder):
     """Presses in the text box, clicks both buttons and checks the colours."""
     box = form.inside("RichEdit1")
@@ -225,6 +236,7 @@ def main():
         shot, form = find_form(environment, folder)
         if check(form is not None, "the window appears (its fuchsia edit box is on the screen)"):
             check(abs(form.scale - 1) < 0.25, f"the layout has its designed scale ({form.scale:.2f})")
+            check_whole(shot, form)
             if backend == "x11":
                 x_window = weston_x_window()
                 if check(x_window is not None, "weston's window is on the X display"):
