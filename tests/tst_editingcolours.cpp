@@ -50,6 +50,7 @@ const std::map<QString, Key>& keys()
         { "cut-line", { Qt::Key_L, Qt::ControlModifier } },
         { "delete-line", { Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier } },
         { "rectangle", { Qt::Key_Right, Qt::AltModifier | Qt::ShiftModifier } },
+        { "delete-to-line-end", { Qt::Key_K, Qt::ControlModifier } },
     };
     return named;
 }
@@ -163,6 +164,9 @@ void TestEditingColours::editingKeepsColours_data()
         << QStringList { "text one\r\ntwo", "select 0 3", "colour r", "select 5 1", "copy", "select 0 2",
                "upper-case", "lower-case", "caret 6", "swap-lines", "duplicate", "cut-line", "delete-line",
                "copy-line", "paste", "rectangle", "type x", "expect one\r\nttxwo rrr......." };
+    QTest::newRow("Ctrl+K deletes to the line's end, as in Qt's text boxes")
+        << QStringList { "text one two\r\nthree", "select 4 3", "colour b", "caret 2", "delete-to-line-end",
+               "expect on\r\nthree .........", "undo", "expect one_two\r\nthree ....bbb......." };
     QTest::newRow("the context menu's items act as their keys") << QStringList { "text one two", "select 0 3",
         "colour r", "menu select-all", "menu edit-cut", "expect \"\" \"\"", "menu edit-undo",
         "expect one_two rrr....", "menu edit-redo", "expect \"\" \"\"", "menu edit-paste",

@@ -122,6 +122,8 @@ void TRichEdit::configure()
     SendScintilla(SCI_HIDESELECTION, 1);
     for (const auto& key : EngineOnlyKeys)
         SendScintilla(SCI_CLEARCMDKEY, key.key | (key.modifiers << 16));
+    // Ctrl+K deletes to the end of the line in Qt's text boxes on X11, as in Emacs.
+    SendScintilla(SCI_ASSIGNCMDKEY, 'K' | (SCMOD_CTRL << 16), long(SCI_DELLINERIGHT));
     // Scintilla binds Ctrl+Shift+Z to redo only on macOS; desktop users here expect it beside Ctrl+Y.
     SendScintilla(SCI_ASSIGNCMDKEY, 'Z' | ((SCMOD_CTRL | SCMOD_SHIFT) << 16), long(SCI_REDO));
     // Home and End keep to the laid-out line, as in other text boxes; pressed again where
