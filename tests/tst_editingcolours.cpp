@@ -2,7 +2,7 @@
 // every character's colour, in the box and on the clipboard.
 
 #include "BoxFixture.h"
-#include "richedit/ColorsFormat.h"
+#include "interchange/ColorsFormat.h"
 #include "richedit/StyleTable.h"
 #include "richedit/TextAttributes.h"
 

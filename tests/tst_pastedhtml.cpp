@@ -3,7 +3,7 @@
 
 #include "BoxFixture.h"
 #include "OpenTrap.h"
-#include "richedit/HtmlStyles.h"
+#include "richedit/RichTextMime.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -78,7 +78,7 @@ QByteArray runsOf(const QJsonArray& recordedRuns)
     for (const QJsonValue run : recordedRuns) {
         QByteArray hex = run.toArray().at(0).toString().mid(1).toLatin1();
         if (hex == "0000ee")
-            hex = hexOf(HtmlStyles::LinkColor());
+            hex = hexOf(RichTextMime::LinkColor());
         if (hex != last && count) {
             runs = appendRun(runs, last, count);
             count = 0;

@@ -24,11 +24,6 @@ QColor ColorToQColor(TColor c)
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
 
-TColor QColorToColor(const QColor& color)
-{
-    return RgbToColor(color.red(), color.green(), color.blue());
-}
-
 TColor StringToColor(const QString& name)
 {
     static constexpr std::array<std::pair<const char*, TColor>, 9> names { {

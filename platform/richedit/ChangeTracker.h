@@ -1,7 +1,7 @@
 #pragma once
 
+#include "interchange/ColoredText.h"
 #include "richedit/ColorHistory.h"
-#include "richedit/ColoredText.h"
 #include "richedit/StyleRuns.h"
 
 #include <QObject>

@@ -2,8 +2,8 @@
 
 #include "core/BusyCursor.h"
 #include "core/Fonts.h"
-#include "richedit/ColorsFormat.h"
-#include "richedit/LineBreaks.h"
+#include "interchange/ColorsFormat.h"
+#include "interchange/LineBreaks.h"
 #include "richedit/RichEditContextMenu.h"
 #include "richedit/RichEditInputMethod.h"
 #include "richedit/RichEditLines.h"

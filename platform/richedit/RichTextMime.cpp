@@ -1,11 +1,15 @@
 #include "richedit/RichTextMime.h"
 
+#include "core/AnsiString.h"
 #include "core/BusyCursor.h"
-#include "richedit/HtmlReader.h"
-#include "richedit/LineBreaks.h"
+#include "interchange/HtmlReader.h"
+#include "interchange/LineBreaks.h"
+#include "richedit/StyleTable.h"
 
 #include <QColor>
+#include <QGuiApplication>
 #include <QMimeData>
+#include <QPalette>
 
 namespace RichTextMime {
 
@@ -14,73 +18,20 @@ namespace {
 // Reading this much markup takes long enough to be noticed, however little text it holds.
 constexpr qsizetype LargeHtml = 256 << 10;
 
-// Text as HTML character data: markup characters escaped, line breaks as <br>.
-void appendEscaped(QByteArray& out, std::string_view text)
-{
-    std::size_t copiedTo = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        std::string_view replacement;
-        std::size_t replaced = 1;
-        switch (text[i]) {
-        case '<':
-            replacement = "&lt;";
-            break;
-        case '>':
-            replacement = "&gt;";
-            break;
-        case '&':
-            replacement = "&amp;";
-            break;
-        case '"':
-            replacement = "&quot;";
-            break;
-        case '\r':
-            replacement = "<br>";
-            if (i + 1 < text.size() && text[i + 1] == '\n')
-                replaced = 2;
-            break;
-        case '\n':
-            replacement = "<br>";
-            break;
-        default:
-            continue;
-        }
-        out.append(text.data() + copiedTo, qsizetype(i - copiedTo));
-        out.append(replacement.data(), qsizetype(replacement.size()));
-        i += replaced - 1;
-        copiedTo = i + 1;
-    }
-    out.append(text.data() + copiedTo, qsizetype(text.size() - copiedTo));
-}
-
 } // namespace
 
 ColoredCopy::ColoredCopy(const QByteArray& text)
     : text_(text)
+    , html_(std::size_t(text.size()), [](TColor color) { return QColorToColor(ColorToQColor(color)); })
 {
-    // Room for markup around a run of every few characters, as after the keyword colouring:
-    // growing by copying megabytes would cost more than reserving address space.
-    html_.reserve(4 * text.size() + 256);
-    html_.append("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><!--StartFragment-->"
-                 "<div style=\"white-space:pre-wrap\">");
 }
 
 void ColoredCopy::Add(std::size_t length, std::optional<TColor> color)
 {
     const std::string_view text(text_.constData() + added_, length);
     added_ += length;
-    const std::size_t index = own_.Add(length, color);
-    if (index > htmlNames_.size())
-        htmlNames_.push_back(ColorToQColor(*color).name(QColor::HexRgb).toLatin1());
-    if (color && *color != clWindowText) {
-        html_.append("<span style=\"color:");
-        html_.append(htmlNames_[index - 1]);
-        html_.append("\">");
-        appendEscaped(html_, text);
-        html_.append("</span>");
-    } else {
-        appendEscaped(html_, text);
-    }
+    own_.Add(length, color);
+    html_.Add(text, color);
 }
 
 void ColoredCopy::AddTo(QMimeData* mime)
@@ -88,8 +39,7 @@ void ColoredCopy::AddTo(QMimeData* mime)
     // All three as UTF-8, which other programs read as they are; QMimeData decodes them for Qt.
     const std::string_view text(text_.constData(), std::size_t(text_.size()));
     mime->setData(QStringLiteral("text/plain"), QByteArray::fromStdString(WithLfLineBreaks(text)));
-    html_.append("</div><!--EndFragment--></body></html>");
-    mime->setData(QStringLiteral("text/html"), html_);
+    mime->setData(QStringLiteral("text/html"), html_.Take());
     mime->setData(QString::fromLatin1(ColorsFormat::MimeType), own_.Bytes());
 }
 
@@ -99,7 +49,7 @@ std::optional<ColoredText> Read(const QMimeData* mime)
     if (mime->hasFormat(ownFormat)) {
         AnsiString text = WithCrLfLineBreaks(mime->text().toStdString());
         if (std::optional<std::vector<ColorRun>> colors
-            = ColorsFormat::Read(mime->data(ownFormat), text.size()))
+            = ColorsFormat::Read(mime->data(ownFormat), text.size(), StyleTable::Capacity))
             return ColoredText { std::move(text), std::move(*colors) };
     }
     if (!mime->hasHtml())
@@ -108,7 +58,7 @@ std::optional<ColoredText> Read(const QMimeData* mime)
     // Busy while the markup is read, and on while the text it gave is inserted and laid out.
     if (html.size() >= LargeHtml)
         TBusyCursor::UntilIdle();
-    std::optional<ColoredText> read = HtmlReader::Read(html);
+    std::optional<ColoredText> read = HtmlReader::Read(html, LinkColor());
     const bool plainText = mime->hasText() && !mime->text().isEmpty();
     // HTML that shows no text (an image alone) leaves the plain text beside it to paste.
     if (read && read->text.empty() && plainText)
@@ -118,6 +68,11 @@ std::optional<ColoredText> Read(const QMimeData* mime)
     if (!read && !plainText)
         return ColoredText { WithCrLfLineBreaks(html.toStdString()), {} };
     return read;
+}
+
+TColor LinkColor()
+{
+    return QColorToColor(QGuiApplication::palette().color(QPalette::Link));
 }
 
 } // namespace RichTextMime

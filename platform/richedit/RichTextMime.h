@@ -1,20 +1,22 @@
 #pragma once
 
 #include "core/Colors.h"
-#include "richedit/ColoredText.h"
-#include "richedit/ColorsFormat.h"
+#include "interchange/ColoredText.h"
+#include "interchange/ColorsFormat.h"
+#include "interchange/HtmlWriter.h"
 
 #include <QByteArray>
 #include <optional>
-#include <vector>
 
 class QMimeData;
 
 // Coloured text on the clipboard and in drag and drop. Besides the plain text, copied
-// text goes out as HTML, which word processors and mail read with its colours, and in
-// a format of the box's own that gives another box each character's colour exactly
-// (ColorsFormat). Coming in, that format is preferred, then HTML (HtmlReader), then plain
-// text.
+// text goes out as HTML (HtmlWriter), which word processors and mail read with its
+// colours, and in a format of the box's own that gives another box each character's
+// colour exactly (ColorsFormat). Coming in, that format is preferred, then HTML
+// (HtmlReader), then plain text. The formats are read and written in interchange/; this
+// gives them what they take from the application: the palette's colours and the box's
+// capacity for colours.
 //
 // The plain text has the line breaks of the system's other programs: LF, which Qt's
 // clipboard on Windows turns into CR LF there.
@@ -35,14 +37,15 @@ public:
 private:
     QByteArray text_;
     std::size_t added_ = 0;
-    QByteArray html_;
+    HtmlWriter html_;
     ColorsFormat own_;
-    // The HTML name of each colour in the own format's palette, in its order.
-    std::vector<QByteArray> htmlNames_;
 };
 
 // The coloured text that mime holds in one of the rich formats, if any: nothing when the
 // plain text beside them is what to paste.
 std::optional<ColoredText> Read(const QMimeData* mime);
+
+// The colour pasted links take: the application palette's.
+TColor LinkColor();
 
 } // namespace RichTextMime

@@ -4,12 +4,12 @@
 // colour no box writes), and when reading takes more than linear time in the input's
 // length (WorkBudget).
 
-#include "richedit/ColorsFormat.h"
-#include "richedit/HtmlReader.h"
-#include "richedit/LineBreaks.h"
+#include "interchange/ColorsFormat.h"
+#include "interchange/HtmlReader.h"
+#include "interchange/LineBreaks.h"
 
 #include <QByteArrayView>
-#include <QGuiApplication>
+#include <QString>
 #include <QtGlobal>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +20,11 @@
 #include <vector>
 
 namespace {
+
+// What the program passes in from its palette and its box: a link colour of its own, so that
+// links stand apart from the text's colours, and a box's capacity for colours.
+constexpr TColor LinkColor = RgbToColor(0x00, 0x00, 0xEE);
+constexpr std::size_t MaxColors = 248;
 
 // The thread's processor time, which other programs on a loaded machine do not take.
 double processorSeconds()
@@ -84,7 +89,7 @@ std::size_t lengthOf(const std::vector<ColorRun>& runs)
 void readAsHtml(QByteArrayView input)
 {
     const WorkBudget budget(std::size_t(input.size()));
-    const std::optional<ColoredText> read = HtmlReader::Read(input);
+    const std::optional<ColoredText> read = HtmlReader::Read(input, LinkColor);
     budget.Check("HtmlReader");
     if (!read)
         return;
@@ -98,7 +103,7 @@ void readAsColorsFormat(QByteArrayView input)
 {
     const std::size_t textLength = std::size_t(input.size());
     const WorkBudget budget(textLength);
-    const std::optional<std::vector<ColorRun>> runs = ColorsFormat::Read(input, textLength);
+    const std::optional<std::vector<ColorRun>> runs = ColorsFormat::Read(input, textLength, MaxColors);
     budget.Check("ColorsFormat");
     if (!runs)
         return;
@@ -114,23 +119,13 @@ void readAsColorsFormat(QByteArrayView input)
 
 } // namespace
 
-// The HTML reader takes a link's colour from the application's palette, as in the program;
-// without a display, from the offscreen platform's. The application lives as long as the
-// process, kept where the leak checker finds it.
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static int argc = 1;
-    static char name[] = "fuzz_clipboard";
-    static char* argv[] = { name, nullptr };
     // Qt's CSS reader warns of every colour it cannot read; fatal messages still abort.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
         if (type == QtFatalMsg)
             std::fprintf(stderr, "%s\n", qPrintable(message));
     });
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static const QGuiApplication* const application = new QGuiApplication(argc, argv);
-    Q_UNUSED(application);
     return 0;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Colors.h"
-#include "richedit/ColoredText.h"
+#include "color/Color.h"
+#include "interchange/ColoredText.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -22,22 +22,24 @@ class ColorsFormat
 public:
     static const char* const MimeType;
 
-    // The next length bytes of the copied text have this colour. Gives the colour's place
-    // in the palette plus one, 0 for no colour.
-    std::size_t Add(std::size_t length, std::optional<TColor> color);
+    // The next length bytes of the copied text have this colour.
+    void Add(std::size_t length, std::optional<TColor> color);
     // The format of the runs added so far.
     QByteArray Bytes() const;
 
     // The colours of a plain text of textLength bytes (CR LF line breaks), or nothing
-    // unless format is as a box writes it.
-    static std::optional<std::vector<ColorRun>> Read(QByteArrayView format, std::size_t textLength);
+    // unless format is as a box writes it. A box holds at most maxColors colours, so it
+    // writes no more.
+    static std::optional<std::vector<ColorRun>> Read(
+        QByteArrayView format, std::size_t textLength, std::size_t maxColors);
     // Whether a box writes color: a fixed colour or a system colour the program names. A
     // box holds each colour in a style of its own for the session, so no other value may
     // take one.
     static bool Writes(TColor color);
 
 private:
-    static std::optional<std::vector<TColor>> readPalette(QByteArrayView format, qsizetype& at);
+    static std::optional<std::vector<TColor>> readPalette(
+        QByteArrayView format, qsizetype& at, std::size_t maxColors);
 
     std::vector<TColor> palette_;
     std::string runs_;

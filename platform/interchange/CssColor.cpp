@@ -1,4 +1,4 @@
-#include "richedit/CssColor.h"
+#include "interchange/CssColor.h"
 
 #include <QColor>
 #include <QString>

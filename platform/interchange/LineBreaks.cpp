@@ -1,4 +1,4 @@
-#include "richedit/LineBreaks.h"
+#include "interchange/LineBreaks.h"
 
 #include <algorithm>
 #include <array>
@@ -61,9 +61,9 @@ std::size_t firstToConvert(std::string_view text, std::size_t from)
 
 } // namespace
 
-AnsiString WithCrLfLineBreaks(std::string_view text)
+std::string WithCrLfLineBreaks(std::string_view text)
 {
-    AnsiString result;
+    std::string result;
     result.reserve(text.size());
     std::size_t copiedTo = 0;
     for (std::size_t i = firstToConvert(text, 0); i != std::string_view::npos;
@@ -91,9 +91,9 @@ bool HasCrLfLineBreaksOnly(std::string_view text)
     return std::count(text.begin(), text.end(), '\r') == std::count(text.begin(), text.end(), '\n');
 }
 
-AnsiString WithLfLineBreaks(std::string_view text)
+std::string WithLfLineBreaks(std::string_view text)
 {
-    AnsiString result;
+    std::string result;
     result.reserve(text.size());
     std::size_t copiedTo = 0;
     for (std::size_t i = text.find('\r'); i != std::string_view::npos; i = text.find('\r', copiedTo)) {

@@ -1,6 +1,6 @@
-#include "richedit/HtmlReader.h"
+#include "interchange/HtmlReader.h"
 
-#include "richedit/HtmlDocumentMode.h"
+#include "interchange/HtmlDocumentMode.h"
 
 #include <algorithm>
 #include <array>
@@ -77,17 +77,18 @@ bool isWhiteSpaceOnly(std::string_view text)
 
 } // namespace
 
-std::optional<ColoredText> HtmlReader::Read(QByteArrayView utf8)
+std::optional<ColoredText> HtmlReader::Read(QByteArrayView utf8, TColor linkColor)
 {
     if (utf8.size() > INT_MAX)
         return std::nullopt;
-    HtmlReader reader;
+    HtmlReader reader(linkColor);
     HtmlTokenizer::Tokenize(std::string_view(utf8.data(), std::size_t(utf8.size())), reader);
     return reader.flow_.Take();
 }
 
-HtmlReader::HtmlReader()
-    : body_(nameId("body"))
+HtmlReader::HtmlReader(TColor linkColor)
+    : linkColor_(linkColor)
+    , body_(nameId("body"))
     , head_(nameId("head"))
     , html_(nameId("html"))
     , p_(nameId("p"))
@@ -349,7 +350,7 @@ HtmlReader::Presentation HtmlReader::presentationOf(const HtmlTokenizer::Tag& ta
         own.color = HtmlStyles::OfColorAttribute(*color);
     const bool link = href && tag.name == "a" && !href->empty();
     if (link)
-        own.color = HtmlStyles::LinkColor();
+        own.color = linkColor_;
     if (kind == Kind::LineBreak && className && *className == InterchangeNewline)
         kind = Kind::LineEnd;
     if (tag.name == "style")

@@ -1,4 +1,4 @@
-#include "richedit/HtmlCharacterReferences.h"
+#include "interchange/HtmlCharacterReferences.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "core/Colors.h"
+#include "color/Color.h"
 
-#include <QString>
 #include <functional>
 #include <optional>
 #include <string>
@@ -64,8 +63,6 @@ public:
     // colour values: a name, or hex digits with or without '#', whatever else the value
     // holds ("ff0000" is red, "chucknorris" dark red).
     static std::optional<TColor> OfColorAttribute(std::string_view value);
-    // The colour of a link, which the system's palette gives.
-    static TColor LinkColor();
 
 private:
     // Which of an element's declarations were !important.

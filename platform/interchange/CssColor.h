@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Colors.h"
+#include "color/Color.h"
 
 #include <optional>
 #include <string_view>

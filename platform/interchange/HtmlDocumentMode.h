@@ -1,6 +1,6 @@
 #pragma once
 
-#include "richedit/HtmlTokenizer.h"
+#include "interchange/HtmlTokenizer.h"
 
 // Whether a page is read in quirks mode, as HTML5 decides it from its document type:
 // without one, as browsers, word processors and mail put HTML on the clipboard, or with

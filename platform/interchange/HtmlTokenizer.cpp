@@ -1,6 +1,6 @@
-#include "richedit/HtmlTokenizer.h"
+#include "interchange/HtmlTokenizer.h"
 
-#include "richedit/HtmlCharacterReferences.h"
+#include "interchange/HtmlCharacterReferences.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
-#include "richedit/HtmlStyleSheet.h"
+#include "interchange/HtmlStyleSheet.h"
 
-#include "richedit/HtmlAscii.h"
+#include "interchange/HtmlAscii.h"
 
 #include <algorithm>
 #include <tuple>

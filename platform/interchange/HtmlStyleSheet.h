@@ -1,6 +1,6 @@
 #pragma once
 
-#include "richedit/HtmlStyles.h"
+#include "interchange/HtmlStyles.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "richedit/ColoredText.h"
-#include "richedit/HtmlStyles.h"
+#include "interchange/ColoredText.h"
+#include "interchange/HtmlStyles.h"
 
 #include <optional>
 #include <string_view>

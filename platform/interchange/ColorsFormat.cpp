@@ -1,6 +1,4 @@
-#include "richedit/ColorsFormat.h"
-
-#include "richedit/StyleTable.h"
+#include "interchange/ColorsFormat.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -44,7 +42,7 @@ TColor colorAt(QByteArrayView in, qsizetype at)
 
 } // namespace
 
-std::size_t ColorsFormat::Add(std::size_t length, std::optional<TColor> color)
+void ColorsFormat::Add(std::size_t length, std::optional<TColor> color)
 {
     std::size_t index = 0;
     if (color) {
@@ -55,7 +53,6 @@ std::size_t ColorsFormat::Add(std::size_t length, std::optional<TColor> color)
     }
     appendNumber(runs_, length);
     appendNumber(runs_, index);
-    return index;
 }
 
 QByteArray ColorsFormat::Bytes() const
@@ -78,10 +75,11 @@ bool ColorsFormat::Writes(TColor color)
 }
 
 // A box writes each colour it holds once, and holds no more than its styles can.
-std::optional<std::vector<TColor>> ColorsFormat::readPalette(QByteArrayView format, qsizetype& at)
+std::optional<std::vector<TColor>> ColorsFormat::readPalette(
+    QByteArrayView format, qsizetype& at, std::size_t maxColors)
 {
     std::size_t count = 0;
-    if (!readNumber(format, at, count) || count > std::size_t(StyleTable::Capacity)
+    if (!readNumber(format, at, count) || count > maxColors
         || qsizetype(count) * BytesPerColor > format.size() - at)
         return std::nullopt;
     std::vector<TColor> palette;
@@ -94,12 +92,13 @@ std::optional<std::vector<TColor>> ColorsFormat::readPalette(QByteArrayView form
     return palette;
 }
 
-std::optional<std::vector<ColorRun>> ColorsFormat::Read(QByteArrayView format, std::size_t textLength)
+std::optional<std::vector<ColorRun>> ColorsFormat::Read(
+    QByteArrayView format, std::size_t textLength, std::size_t maxColors)
 {
     if (!format.startsWith(QByteArrayView(Magic.data(), qsizetype(Magic.size()))))
         return std::nullopt;
     qsizetype at = qsizetype(Magic.size());
-    const std::optional<std::vector<TColor>> palette = readPalette(format, at);
+    const std::optional<std::vector<TColor>> palette = readPalette(format, at, maxColors);
     if (!palette)
         return std::nullopt;
     std::vector<ColorRun> runs;

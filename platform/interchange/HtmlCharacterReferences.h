@@ -1,6 +1,6 @@
 #pragma once
 
-#include "richedit/HtmlCharacterNames.h"
+#include "interchange/HtmlCharacterNames.h"
 
 #include <cstddef>
 #include <string>

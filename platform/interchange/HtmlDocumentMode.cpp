@@ -1,6 +1,6 @@
-#include "richedit/HtmlDocumentMode.h"
+#include "interchange/HtmlDocumentMode.h"
 
-#include "richedit/HtmlAscii.h"
+#include "interchange/HtmlAscii.h"
 
 #include <algorithm>
 #include <array>

@@ -1,11 +1,8 @@
-#include "richedit/HtmlStyles.h"
+#include "interchange/HtmlStyles.h"
 
-#include "richedit/CssColor.h"
-#include "richedit/HtmlAscii.h"
+#include "interchange/CssColor.h"
+#include "interchange/HtmlAscii.h"
 
-#include <QColor>
-#include <QGuiApplication>
-#include <QPalette>
 #include <algorithm>
 
 namespace {
@@ -228,9 +225,4 @@ std::optional<TColor> HtmlStyles::OfColorAttribute(std::string_view value)
         color && (shortHex || (name && !isSystemColorName(lowered))))
         return color;
     return legacyHexColor(lowered);
-}
-
-TColor HtmlStyles::LinkColor()
-{
-    return QColorToColor(QGuiApplication::palette().color(QPalette::Link));
 }

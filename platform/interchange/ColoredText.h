@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/AnsiString.h"
-#include "core/Colors.h"
+#include "color/Color.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,8 +21,8 @@ struct ColorRun
 // Text with its colours, as it comes in from the clipboard or a drop.
 struct ColoredText
 {
-    // Line breaks as CR LF.
-    AnsiString text;
+    // The box's bytes: UTF-8, line breaks as CR LF.
+    std::string text;
     // As long as the text together, or empty for text without colours.
     std::vector<ColorRun> colors;
 

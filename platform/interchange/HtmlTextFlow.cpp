@@ -1,4 +1,4 @@
-#include "richedit/HtmlTextFlow.h"
+#include "interchange/HtmlTextFlow.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "richedit/ColoredText.h"
-#include "richedit/HtmlStyleSheet.h"
-#include "richedit/HtmlStyles.h"
-#include "richedit/HtmlTextFlow.h"
-#include "richedit/HtmlTokenizer.h"
+#include "interchange/ColoredText.h"
+#include "interchange/HtmlStyleSheet.h"
+#include "interchange/HtmlStyles.h"
+#include "interchange/HtmlTextFlow.h"
+#include "interchange/HtmlTokenizer.h"
 
 #include <QByteArrayView>
 #include <cstdint>
@@ -29,8 +29,9 @@
 class HtmlReader : private HtmlTokenizer::Sink
 {
 public:
-    // Nothing only for HTML longer than the box can hold.
-    static std::optional<ColoredText> Read(QByteArrayView utf8);
+    // Nothing only for HTML longer than the box can hold. Links take linkColor, which the
+    // application's palette gives, where their styles give none.
+    static std::optional<ColoredText> Read(QByteArrayView utf8, TColor linkColor);
 
     // As Blink and WebKit, an element deeper than this is put beside the innermost open
     // one rather than in it.
@@ -125,7 +126,7 @@ private:
         std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
     };
 
-    HtmlReader();
+    explicit HtmlReader(TColor linkColor);
     void OnText(std::string_view utf8) override;
     void OnStartTag(const HtmlTokenizer::Tag& tag) override;
     void OnEndTag(std::string_view name) override;
@@ -189,6 +190,8 @@ private:
     std::vector<NameInfo> nameInfo_;
     // The innermost open element of each name.
     std::vector<int> innermost_;
+    // The colour of links, which the application gives.
+    TColor linkColor_;
     // The names the reader treats apart.
     int body_, head_, html_, p_, li_, dd_, dt_, tr_, br_, a_, style_;
     // The depth of a preformatted element just opened: a line break first in it is
